@@ -1,0 +1,32 @@
+// The program-wide state of the screens, one object per program (a test makes its own).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+struct AppState {
+    std::uint16_t screenState = 0;
+    bool demoMode = false;
+
+    // From the menu text file.
+    std::array<std::string, 24> menuTexts;  // six groups of four, one group per screen
+    std::string dtcTemplate;
+    char portDigit = 0;
+
+    std::uint16_t demoTicks = 0;
+
+    // Mode 1 (or, on the freeze-frame screen, mode 2) supported-PID bitmaps.
+    std::array<std::uint8_t, 8> supportedPids{};
+
+    // Slot grid of the value area.
+    std::uint8_t slotCount = 0;
+    std::uint16_t slotLeft = 0;
+    std::uint16_t slotTop = 0;
+
+    // Trouble codes.
+    std::array<std::uint16_t, 3> dtcCodes{};
+    std::string dtcChars;  // five characters of the code last formatted
+    bool dtcFound = false;
+    std::uint16_t freezeDtc = 0;
+};

@@ -1,0 +1,97 @@
+// TCustomSevenSegment and TSevenSegment: a row of seven-segment LED digits.
+#pragma once
+
+#include <QWidget>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "ledtypes.h"
+
+// One byte per segment code 0..37; bit i lights segment i (a..g).
+extern const std::array<std::uint8_t, 38> SegmentPatterns;
+
+// Where a numeric-mode conversion error is reported ("'abc' is not a valid floating
+// point value"). The default writes a Qt warning; the program may install its own.
+using SevenSegmentErrorReport = std::function<void(const std::string& message)>;
+void setSevenSegmentErrorReport(SevenSegmentErrorReport report);
+
+class TCustomSevenSegment : public QWidget {
+    Q_OBJECT
+public:
+    explicit TCustomSevenSegment(QWidget* owner = nullptr);
+
+    const std::string& Value() const { return value_; }
+    void setValue(const std::string& v);
+    int Thickness() const { return thickness_; }
+    void setThickness(int v);
+    int Space() const { return space_; }
+    void setSpace(int v);
+    int HorzSpace() const { return horzSpace_; }
+    void setHorzSpace(int v);
+    int VertSpace() const { return vertSpace_; }
+    void setVertSpace(int v);
+    TColor Color() const { return color_; }
+    void setColor(TColor v);
+    TColor OnColor() const { return onColor_; }
+    void setOnColor(TColor v);
+    TColor OffColor() const { return offColor_; }
+    void setOffColor(TColor v);
+    int NumberOfDigits() const { return numberOfDigits_; }
+    virtual void setNumberOfDigits(int v);  // never below 1
+
+    static int CharToSegmentCode(char ch);
+
+signals:
+    void clicked();
+
+protected:
+    void DrawDigit(int code, QPainter& canvas, const QRect& cell);  // cell: left, top, right, bottom
+    static void AdvanceCell(QRect& cell, int cellWidth);
+    void changeEvent(QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+
+    std::string value_ = "0";
+    int thickness_ = 5;
+    int space_ = 2;
+    int horzSpace_ = 8;
+    int vertSpace_ = 6;
+    TColor color_ = clBlack;
+    TColor onColor_ = clRed;
+    TColor offColor_ = clDarkGray;
+    int numberOfDigits_ = 6;
+};
+
+class TSevenSegment : public TCustomSevenSegment {
+    Q_OBJECT
+public:
+    explicit TSevenSegment(QWidget* owner = nullptr);
+
+    int NumberOfDecimals() const { return numberOfDecimals_; }
+    void setNumberOfDecimals(int v);
+    bool ShowDecimalPoint() const { return showDecimalPoint_; }
+    void setShowDecimalPoint(bool v);
+    bool ShowPlusMinus() const { return showPlusMinus_; }
+    void setShowPlusMinus(bool v);
+    bool LeadingZeros() const { return leadingZeros_; }
+    void setLeadingZeros(bool v);
+    TValueType ValueType() const { return valueType_; }
+    void setValueType(TValueType v);
+
+    // Draws the control as a repaint would into a fresh image of the control's size.
+    // Returns a null image when the repaint is abandoned (numeric Value that is not a number).
+    QImage render();
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    int numberOfDecimals_ = 0;
+    bool showDecimalPoint_ = true;
+    bool showPlusMinus_ = false;
+    bool leadingZeros_ = false;
+    TValueType valueType_ = ssNumeric;
+};

@@ -1,0 +1,69 @@
+// TDotMatrix5x7: a row of 5 x 7 dot-matrix LED character cells.
+#pragma once
+
+#include <QWidget>
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "ledtypes.h"
+
+// The built-in font: glyph of code c is the 40-bit number (Font5x7Hi[c] << 8) | Font5x7Lo[c];
+// the dot in row r, column c is lit when bit 39 - (5 r + c) is set.
+extern const std::array<std::uint32_t, 128> Font5x7Hi;
+extern const std::array<std::uint8_t, 128> Font5x7Lo;
+
+class TDotMatrix5x7 : public QWidget {
+    Q_OBJECT
+public:
+    explicit TDotMatrix5x7(QWidget* owner = nullptr);
+
+    // Value is a string of 8-bit characters, one per cell.
+    const std::string& Value() const { return value_; }
+    void setValue(const std::string& v);
+    int Thickness() const { return thickness_; }
+    void setThickness(int v);
+    TDotMode DotMode() const { return dotMode_; }
+    void setDotMode(TDotMode v);
+    int HorzSpace() const { return horzSpace_; }
+    void setHorzSpace(int v);
+    int VertSpace() const { return vertSpace_; }
+    void setVertSpace(int v);
+    int NumberOfDigits() const { return numberOfDigits_; }
+    void setNumberOfDigits(int v);  // never below 1
+    TColor Color() const { return color_; }
+    void setColor(TColor v);
+    TColor OnColor() const { return onColor_; }
+    void setOnColor(TColor v);
+    TColor OffColor() const { return offColor_; }
+    void setOffColor(TColor v);
+    TAlignment Alignment() const { return alignment_; }
+    void setAlignment(TAlignment v);
+
+    // Draws the control as a repaint would, into a fresh image of the control's size.
+    QImage render();
+
+signals:
+    void clicked();
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void changeEvent(QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+
+private:
+    // (implementation-owned members follow)
+    std::string value_ = "0";
+    int thickness_ = 4;
+    TDotMode dotMode_ = dmRectangle;
+    int horzSpace_ = 4;
+    int vertSpace_ = 2;
+    int numberOfDigits_ = 12;
+    TColor color_ = clBlack;
+    TColor onColor_ = clRed;
+    TColor offColor_ = clDarkGray;
+    TAlignment alignment_ = taLeftJustify;
+    int DotPitchX = 0, DotPitchY = 0, DotOffsetX = 0, DotOffsetY = 0;
+};

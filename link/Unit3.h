@@ -1,0 +1,72 @@
+// The interface link: the serial port and the one-byte command protocol of the box.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "byteport.h"
+
+// Shows a modal message to the user ("no port"); the program supplies a message box.
+using MessageSink = std::function<void(const std::string& text)>;
+
+// The real COM port (POSIX back end here; Windows back end behind its platform switch).
+class SerialPort : public BytePort {
+public:
+    explicit SerialPort(MessageSink showMessage);
+    ~SerialPort() override;
+    SerialPort(const SerialPort&) = delete;
+    SerialPort& operator=(const SerialPort&) = delete;
+
+    void openPort(std::uint8_t index) override;
+    void purgePort() override;
+    void writeByte(std::uint8_t b) override;
+    std::uint8_t readByte(std::uint16_t timeoutMs) override;
+    void closePort() override;
+    bool timedOut() const override { return timedOut_; }
+
+private:
+    MessageSink showMessage_;
+    bool timedOut_ = false;
+#ifdef _WIN32
+    void* portHandle_ = nullptr;
+#else
+    int fd_ = -1;
+#endif
+};
+
+constexpr std::uint8_t noPid = 255;
+
+// Names of the six data bytes in replyData.
+namespace reply {
+enum : std::size_t { A = 0, B, C, D, E, F };
+}
+
+// The box commands and their results, kept when a command fails.
+class BoxLink {
+public:
+    explicit BoxLink(BytePort& port) : port_(port) {}
+
+    // Is a box there? Outcome in timedOut() alone.
+    void pingBox();
+    // Firmware version, chip number and vehicle protocol; returns protocolMask, 0 when the
+    // identity could not be read to its end.
+    std::uint16_t readBoxIdentity();
+    // One OBD request by mode and PID (noPid: none). True only when a complete frame came
+    // that reaches the first data byte A; a refusal gives false with timedOut() false.
+    bool obdRequest(std::uint8_t mode, std::uint8_t pid);
+
+    bool timedOut() const { return port_.timedOut(); }
+    BytePort& port() { return port_; }
+
+    std::uint8_t lastReply = 0;
+    std::array<std::uint8_t, 255> rxBuffer{};
+    std::array<std::uint8_t, 6> replyData{};  // A..F
+    std::uint16_t protocolMask = 0;
+    std::uint16_t firmwareVersion = 0;
+    double chipNumber = 0;
+
+private:
+    BytePort& port_;
+};
