@@ -1,0 +1,15 @@
+// Turning reply bytes into the text of a reading's display.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "readings.h"
+
+class TForm1;
+
+// Text shown in the display of a reading whose check box is unticked.
+inline constexpr const char* untickedText = "----";
+
+// The display text of a value reading (kind value or codeCount) from its two data bytes.
+std::string readingText(const Reading& reading, std::uint8_t first, std::uint8_t second);
