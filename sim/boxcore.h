@@ -1,0 +1,140 @@
+// The interface box as a byte machine: bytes from the PC in, timed bytes back out. Shared by
+// the in-process SimulatedBox (virtual clock) and eobd-boxsim (a pseudo-terminal, real time).
+//
+// Box commands (one byte from the PC) and answers:
+//   3 presence          status, then two bytes 'O' 'K'
+//   4 firmware version  status, H, L
+//   6 chip number       status, H, L   (an older chip: status, then the lone byte 6)
+//   5 vehicle protocol  status, H, L   (the protocol word, 0 when no car was found)
+//   2 OBD request       acknowledge 6; then the PC sends the mode and, for modes that take
+//                       one, the PID; then status 2, length N and N frame bytes, or a refusal
+//                       status (statusNoData) alone when the car gives no answer.
+// The status byte of commands 3 to 6 echoes the command byte.
+//
+// Frames are the car's message as it came off the vehicle bus:
+//   ISO 9141-2  48 6B 10 | service | PID | data...        | checksum (sum of the bytes)
+//   KWP2000     8n F1 10 | service | PID | data...        | checksum (n: bytes from service on)
+//   J1850       41 6B 10 | service | PID | data...        | CRC-8 (SAE J1850)
+//   CAN 11-bit  07 E8          | length | service | PID | data... | padding 00 to 8 bytes
+//   CAN 29-bit  18 DA F1 10    | length | service | PID | data... | padding 00 to 8 bytes
+// so the first data byte A is at index 5, or 7 on 29-bit CAN. Service is mode + 0x40.
+//   Mode 2: the PID is followed by the frame number (0), which is A; the value starts at B.
+//   Mode 3, older protocols: 43 then up to three codes, high byte first, zero-padded, so the
+//     first code's high byte is at index 4, just ahead of A; one frame (the first three codes).
+//   Mode 3, CAN: 43, the count of stored codes, then two codes per frame; the box passes the
+//     first frame, so the count sits just ahead of A and the first code is A, B.
+//   Mode 4: 44 alone (a positive answer); it clears the codes, the lamp and the freeze frame.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "sim/vehicle.h"
+
+namespace sim {
+
+// Places of the bytes in an answer, counted from 0 at the first byte the box sends back
+// for a command. Command 2: acknowledge, status, length, then the frame bytes.
+namespace answer {
+constexpr std::size_t ack = 0;
+constexpr std::size_t status = 1;
+constexpr std::size_t length = 2;
+constexpr std::size_t frame(std::size_t i) {
+    return 3 + i;
+}
+// Commands 3 to 6: status, then H and L.
+constexpr std::size_t idStatus = 0;
+constexpr std::size_t high = 1;
+constexpr std::size_t low = 2;
+}  // namespace answer
+
+constexpr std::uint8_t statusFrame = 2;   // a frame follows
+constexpr std::uint8_t statusNoData = 4;  // the car gave no answer ("NO DATA")
+
+enum class FaultKind {
+    silence,      // the byte at byteIndex and everything after it are never sent
+    refuse,       // value is sent at byteIndex instead, and nothing after it
+    replaceByte,  // value is sent at byteIndex instead; the rest follows as usual
+    shortFrame,   // command 2: the length byte says value and only that many frame bytes come
+    delayByte,    // the byte at byteIndex comes delayUs after the byte before it (or after
+                  // the PC's last byte, for the first byte of an answer)
+    hangUp,       // the line drops just before the byte at byteIndex
+};
+
+struct Fault {
+    FaultKind kind = FaultKind::silence;
+    std::size_t byteIndex = 0;
+    std::uint8_t value = 0;
+    std::uint32_t delayUs = 0;
+    // Which answer: 1 is the answer to the next command, 2 the one after, ...;
+    // 0 is every answer from now on.
+    std::size_t command = 1;
+};
+
+// What a box does when the car does not answer a request (a PID or mode it lacks, no car).
+enum class NoAnswer {
+    refuse,  // status statusNoData, no frame: what a real box does
+    silent,  // nothing after the acknowledge
+};
+
+struct BoxOptions {
+    std::uint32_t bytePeriodUs = 1042;  // 10 bits at 9600 baud; 0: bytes take no time
+    std::uint32_t reactionUs = 2000;    // from a command byte to the box's first answer byte
+    NoAnswer noAnswer = NoAnswer::refuse;
+};
+
+// One byte on its way to the PC: gapUs after the byte before it (for the first byte of an
+// answer: after the PC byte that caused it), transmission included.
+struct TimedByte {
+    std::uint8_t value;
+    std::uint32_t gapUs;
+};
+
+struct Answer {
+    std::vector<TimedByte> bytes;
+    bool hangUp = false;  // the line drops after the last of these bytes
+};
+
+class BoxCore {
+public:
+    explicit BoxCore(Vehicle vehicle, BoxOptions options = {});
+
+    // A byte from the PC reached the box at time nowUs (microseconds of the clock the
+    // vehicle's readings run on). Returns what the box sends back for it.
+    Answer receive(std::uint8_t b, std::int64_t nowUs);
+
+    void armFault(const Fault& fault);
+    void clearFaults();
+
+    Vehicle& vehicle() { return vehicle_; }
+    const Vehicle& vehicle() const { return vehicle_; }
+    BoxOptions& options() { return options_; }
+
+    // OBD requests the box passed to the car, by (mode, PID); PID 255 for modes without one.
+    std::size_t requestCount(std::uint8_t mode, std::uint8_t pid) const;
+    std::size_t commandCount() const { return commandsSeen_; }
+
+private:
+    enum class Stage { idle, wantMode, wantPid };
+
+    Answer startCommand(std::uint8_t command, std::int64_t nowUs);
+    Answer finishRequest(std::uint8_t mode, std::uint8_t pid, std::int64_t nowUs);
+    Answer identityAnswer(std::uint8_t command);
+    std::vector<std::uint8_t> carFrame(std::uint8_t mode, std::uint8_t pid, double ms);
+    Answer applyFaults(std::vector<std::uint8_t> bytes, std::size_t firstIndex,
+                       std::uint32_t firstGapUs);
+    bool faultApplies(const Fault& f) const;
+
+    Vehicle vehicle_;
+    BoxOptions options_;
+    Stage stage_ = Stage::idle;
+    std::uint8_t mode_ = 0;
+    std::size_t commandsSeen_ = 0;  // the command being answered is number commandsSeen_
+    std::vector<std::pair<std::size_t, Fault>> faults_;  // (absolute command number or 0)
+    std::map<std::pair<std::uint8_t, std::uint8_t>, std::size_t> requests_;
+};
+
+}  // namespace sim

@@ -1,0 +1,92 @@
+// The interface box and a car behind it, in-process, behind the byte-port interface of the
+// real serial port, on a virtual clock: a read that would wait advances the clock instead,
+// so tests with time-outs take no real time.
+//
+// Like the real port, the box answers only once the port is open: call openPort first, as
+// the program does when it reads its menu texts.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "link/Unit3.h"
+#include "sim/boxcore.h"
+#include "sim/vehicle.h"
+
+namespace sim {
+
+class SimulatedBox : public BytePort {
+public:
+    // showMessage defaults to recording the texts in messages().
+    explicit SimulatedBox(Vehicle vehicle, BoxOptions options = {},
+                          MessageSink showMessage = nullptr);
+
+    // BytePort. An index outside 0..7 opens nothing. A failing open shows "no port".
+    void openPort(std::uint8_t index) override;
+    void purgePort() override;
+    void writeByte(std::uint8_t b) override;
+    std::uint8_t readByte(std::uint16_t timeoutMs) override;
+    void closePort() override;
+    bool timedOut() const override { return timedOut_; }
+
+    // Set-up.
+    void setOpenFails(bool fails) { openFails_ = fails; }
+    void armFault(const Fault& fault) { core_.armFault(fault); }
+    void clearFaults() { core_.clearFaults(); }
+    // Stray bytes already waiting in the receive buffer (a purge drops them).
+    void addNoise(const std::vector<std::uint8_t>& bytes);
+    // Lets time pass with nothing happening on the line.
+    void advanceMs(double ms);
+    // A new cable after a hang-up: the line carries bytes again.
+    void reconnect() { hungUpAtUs_ = -1; }
+    Vehicle& vehicle() { return core_.vehicle(); }
+    BoxOptions& options() { return core_.options(); }
+
+    // What happened.
+    std::int64_t nowUs() const { return nowUs_; }
+    double nowMs() const { return nowUs_ / 1000.0; }
+    const std::vector<std::uint8_t>& sentBytes() const { return sent_; }
+    // The bytes the PC wrote, one entry per command (a command begins with its purge).
+    const std::vector<std::vector<std::uint8_t>>& sentPerCommand() const { return commands_; }
+    std::size_t requestCount(std::uint8_t mode, std::uint8_t pid) const {
+        return core_.requestCount(mode, pid);
+    }
+    std::size_t purgeCount() const { return purges_; }
+    bool isOpen() const { return open_; }
+    bool wasOpened() const { return openCalls_ > 0; }
+    bool wasClosed() const { return closeCalls_ > 0; }
+    int openIndex() const { return openIndex_; }  // -1 before any open
+    std::size_t openCalls() const { return openCalls_; }
+    const std::vector<std::string>& messages() const { return messages_; }
+
+private:
+    struct Arrival {
+        std::int64_t atUs;
+        std::uint8_t value;
+    };
+
+    void schedule(const Answer& answer);
+    bool lineUp() const { return hungUpAtUs_ < 0 || nowUs_ < hungUpAtUs_; }
+
+    BoxCore core_;
+    MessageSink showMessage_;
+    std::vector<std::string> messages_;
+    std::int64_t nowUs_ = 0;
+    std::deque<Arrival> pending_;    // bytes on their way to the PC, in arrival order
+    std::int64_t lineFreeAtUs_ = 0;  // when the box's last scheduled byte has gone out
+    std::int64_t hungUpAtUs_ = -1;
+    bool timedOut_ = false;
+    bool open_ = false;
+    bool openFails_ = false;
+    int openIndex_ = -1;
+    std::size_t openCalls_ = 0;
+    std::size_t closeCalls_ = 0;
+    std::size_t purges_ = 0;
+    std::vector<std::uint8_t> sent_;
+    std::vector<std::vector<std::uint8_t>> commands_;
+};
+
+}  // namespace sim
