@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "diag/demorandom.h"
+
 struct AppState {
     std::uint16_t screenState = 0;
     bool demoMode = false;
@@ -15,6 +17,7 @@ struct AppState {
     char portDigit = 0;
 
     std::uint16_t demoTicks = 0;
+    DemoRandom demoRandom;  // the demo readings; never seeded, same sequence every run
 
     // Mode 1 (or, on the freeze-frame screen, mode 2) supported-PID bitmaps.
     std::array<std::uint8_t, 8> supportedPids{};

@@ -1,0 +1,91 @@
+// The freeze frame screen: the readings the car stored with the code that set them
+// (mode 2), shown once in the live panels with the code in its own panel in slot 1.
+#include <QFrame>
+
+#include "app/Unit1.h"
+#include "decode.h"
+#include "layout.h"
+#include "readings.h"
+#include "steps.h"
+#include "troublecodes.h"
+
+namespace {
+
+constexpr std::uint8_t freezeFrameMode = 2;
+constexpr std::uint8_t firstBitmapPid = 0x00;
+constexpr std::uint8_t secondBitmapPid = 0x20;
+constexpr int freezeMenuGroup = 6;
+
+// A mode 2 answer carries the frame number in A, so its data begin at B.
+constexpr std::size_t firstDataByte = reply::B;
+
+// Copies the four bitmap bytes of a mode 2 PID 00 or 20 answer into supportedPids from
+// `offset`. A request that brought no answer leaves them clear rather than copying the
+// bytes of an earlier reply.
+void readBitmap(TForm1& form, std::uint8_t pid, std::size_t offset) {
+    if (!form.link.obdRequest(freezeFrameMode, pid)) return;
+    for (std::size_t i = 0; i < 4; ++i) {
+        form.state.supportedPids[offset + i] = form.link.replyData[firstDataByte + i];
+    }
+}
+
+void showStoredCode(TForm1& form) {
+    AppState& s = form.state;
+    s.slotCount = 1;
+    slotPosition(s, 1);
+    form.cdtc->move(s.slotLeft, s.slotTop);
+    form.cdtc->show();
+    s.dtcChars = formatDtc(s.freezeDtc);
+    form.cdtcd->setValue(s.dtcChars);
+}
+
+// Reads each supported stored value once. Returns false when the car stopped answering,
+// so the whole screen is built again on the next tick.
+bool readStoredValues(TForm1& form) {
+    for (const Reading& reading : readingTable) {
+        if (reading.kind != ReadingKind::value) continue;
+        if (!isSupported(form.state.supportedPids, reading.pid)) continue;
+        ValuePanel& panel = form.panel(*reading.panel);
+        if (!panel.ticked()) {
+            panel.display->setValue(untickedText);
+            continue;
+        }
+        form.link.obdRequest(freezeFrameMode, reading.pid);
+        if (form.link.timedOut()) return false;
+        const auto& d = form.link.replyData;
+        panel.display->setValue(readingText(reading, d[firstDataByte], d[firstDataByte + 1]));
+    }
+    return true;
+}
+
+}  // namespace
+
+namespace diag {
+
+void freezeBitmapsStep(TForm1& form) {
+    AppState& s = form.state;
+    s.supportedPids = {};
+    readBitmap(form, firstBitmapPid, 0);
+    // Bit 0 of byte 3 is PID 20: the frame lists further PIDs in a second bitmap.
+    if (s.supportedPids[3] & 0x01) readBitmap(form, secondBitmapPid, 4);
+    s.screenState = 142;
+}
+
+void freezeLayoutStep(TForm1& form) {
+    form.dtc->hide();
+    hideValuePanels(form);
+    form.showMenuGroup(freezeMenuGroup);
+    showStoredCode(form);
+    layoutSupportedPanels(form, form.state.supportedPids, true);
+    if (!readStoredValues(form)) return;
+    form.state.screenState = 143;
+}
+
+void freezeWaitStep(TForm1& form) {
+    form.mil->hide();
+    form.mili->hide();
+    form.ffz->hide();
+    form.ffzi->hide();
+}
+
+}  // namespace diag

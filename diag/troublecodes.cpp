@@ -1,0 +1,99 @@
+#include "troublecodes.h"
+
+#include <array>
+
+#include "app/Unit1.h"
+#include "app/textfile.h"
+#include "steps.h"
+
+namespace {
+
+constexpr std::size_t codeLength = 5;
+constexpr char codeLetters[] = {'P', 'C', 'B', 'U'};
+constexpr const char* blankRow = " ";
+
+std::uint16_t word(std::uint8_t high, std::uint8_t low) {
+    return static_cast<std::uint16_t>(high << 8 | low);
+}
+
+// The stored codes of a mode 3 answer. The older protocols carry three codes per answer,
+// the first one's high byte sitting one byte ahead of A; CAN answers are read for two.
+std::array<std::uint16_t, 3> codesFromAnswer(const BoxLink& link) {
+    const auto& d = link.replyData;
+    if (link.protocolMask < 64) {
+        return {word(link.rxBuffer[4], d[reply::A]), word(d[reply::B], d[reply::C]),
+                word(d[reply::D], d[reply::E])};
+    }
+    return {word(d[reply::A], d[reply::B]), word(d[reply::C], d[reply::D]), 0};
+}
+
+// A code's row: its description when the file can be read, else its template line, so the
+// screen still lists the codes the car reported.
+void showCode(TForm1& form, TDotMatrix5x7& row, std::uint16_t code) {
+    try {
+        lookupDtcText(form, row, code);
+    } catch (const InOutError&) {
+        form.state.dtcChars = formatDtc(code);
+        row.setValue(templateLine(form.state.dtcTemplate, form.state.dtcChars));
+    }
+}
+
+}  // namespace
+
+std::string hexPair(std::uint8_t b) {
+    constexpr char digits[] = "0123456789ABCDEF";
+    return {digits[b >> 4], digits[b & 0x0F]};
+}
+
+std::string formatDtc(std::uint16_t code) {
+    return codeLetters[code >> 14] + hexPair(static_cast<std::uint8_t>((code >> 8) & 0x3F)) +
+           hexPair(static_cast<std::uint8_t>(code & 0xFF));
+}
+
+std::string templateLine(const std::string& dtcTemplate, const std::string& dtcChars) {
+    std::string line = dtcTemplate;
+    if (line.size() < codeLength) line.resize(codeLength, ' ');
+    return line.replace(0, codeLength, dtcChars);
+}
+
+void lookupDtcText(TForm1& form, TDotMatrix5x7& row, std::uint16_t code) {
+    AppState& s = form.state;
+    s.dtcChars = formatDtc(code);
+    s.dtcFound = false;
+    TextFile file(dtcFileName);
+    while (!file.eof()) {
+        const std::string line = file.readLine();
+        if (line.size() < codeLength || line.compare(0, codeLength, s.dtcChars) != 0) continue;
+        row.setValue(line);
+        form.repaintNow();
+        s.dtcFound = true;
+    }
+    if (!s.dtcFound) row.setValue(templateLine(s.dtcTemplate, s.dtcChars));
+}
+
+namespace diag {
+
+void readCodesStep(TForm1& form) {
+    AppState& s = form.state;
+    const std::array<TDotMatrix5x7*, 3> rows{form.ekd1, form.ekd2, form.ekd3};
+    // Blank first: a code cleared since the last read, or a read that fails, must not
+    // leave an old code on screen.
+    for (TDotMatrix5x7* row : rows) row->setValue(blankRow);
+    s.dtcCodes = {};
+    // A failed or refused request keeps the link's old bytes; stay here and ask again on
+    // the next tick instead of listing codes the car never reported.
+    if (!form.link.obdRequest(3, noPid)) return;
+    s.dtcCodes = codesFromAnswer(form.link);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (s.dtcCodes[i] != 0) showCode(form, *rows[i], s.dtcCodes[i]);
+    }
+    s.screenState = 44;
+}
+
+void clearCodesStep(TForm1& form) {
+    // The outcome of the clear is not shown: the live screen reports the remaining codes.
+    form.link.obdRequest(4, noPid);
+    form.state.screenState = 42;
+}
+
+}  // namespace diag
