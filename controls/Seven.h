@@ -1,10 +1,12 @@
 // TCustomSevenSegment and TSevenSegment: a row of seven-segment LED digits.
 #pragma once
 
+#include <QPainter>
 #include <QWidget>
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "ledtypes.h"
@@ -47,11 +49,13 @@ signals:
     void clicked();
 
 protected:
-    void DrawDigit(int code, QPainter& canvas, const QRect& cell);  // cell: left, top, right, bottom
+    void DrawDigit(int code, QPainter& canvas,
+                   const QRect& cell);  // cell: left, top, right, bottom
     static void AdvanceCell(QRect& cell, int cellWidth);
     void changeEvent(QEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void hideEvent(QHideEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
 
     std::string value_ = "0";
@@ -89,6 +93,17 @@ protected:
     void paintEvent(QPaintEvent* e) override;
 
 private:
+    struct DisplayText {
+        std::string s;  // the characters and marks to place in the row
+        bool negative;  // the number is below zero (lights the sign cell's minus)
+    };
+    // Empty when a numeric Value is not a number.
+    std::optional<DisplayText> displayText() const;
+    std::string numberPicture() const;
+    bool hasSignCell() const;
+    void drawSign(QPainter& canvas, const QRect& cell, bool negative);
+    void drawText(QPainter& canvas, QRect& cell, int cw, const std::string& s);
+
     int numberOfDecimals_ = 0;
     bool showDecimalPoint_ = true;
     bool showPlusMinus_ = false;

@@ -1,6 +1,7 @@
 // TDotMatrix5x7: a row of 5 x 7 dot-matrix LED character cells.
 #pragma once
 
+#include <QPainter>
 #include <QWidget>
 #include <array>
 #include <cstdint>
@@ -54,7 +55,13 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
 
 private:
-    // (implementation-owned members follow)
+    void mousePressEvent(QMouseEvent* e) override;
+    // Draws one cell: index is the 1-based position in Value of its character, -1 blank.
+    // Of the cell only the left and top are used.
+    void DrawChar(int index, QPainter& canvas, const QRect& cell);
+    void drawDot(QPainter& canvas, int x, int y, const QColor& colour) const;
+    int leadCells(int length) const;  // blank cells before a text shorter than the row
+
     std::string value_ = "0";
     int thickness_ = 4;
     TDotMode dotMode_ = dmRectangle;

@@ -1,0 +1,320 @@
+#include "Seven.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPolygon>
+#include <algorithm>
+#include <optional>
+#include <utility>
+
+#include "canvas.h"
+#include "floattext.h"
+
+namespace {
+
+constexpr int kBlank = 36;
+constexpr int kMinus = 37;
+constexpr int kPoint = 38;
+constexpr int kColon = 39;
+
+SevenSegmentErrorReport& errorReport() {
+    static SevenSegmentErrorReport report = [](const std::string& message) {
+        qWarning("%s", message.c_str());
+    };
+    return report;
+}
+
+bool isMark(int code) {
+    return code == kPoint || code == kColon;
+}
+
+}  // namespace
+
+void setSevenSegmentErrorReport(SevenSegmentErrorReport report) {
+    errorReport() = std::move(report);
+}
+
+// ---- TCustomSevenSegment ----------------------------------------------------------------
+
+TCustomSevenSegment::TCustomSevenSegment(QWidget* owner) : QWidget(owner) {
+    // The control paints every pixel itself; the parent need not erase beneath it.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    resize(200, 50);
+    setSpace(2);
+    setHorzSpace(8);
+    setVertSpace(6);
+    setValue("0");
+    setThickness(5);
+    setNumberOfDigits(6);
+    setColor(clBlack);
+    setOnColor(clRed);
+    setOffColor(clDarkGray);
+}
+
+void TCustomSevenSegment::setValue(const std::string& v) {
+    value_ = v;
+    update();
+}
+
+void TCustomSevenSegment::setThickness(int v) {
+    thickness_ = v;
+    update();
+}
+
+void TCustomSevenSegment::setSpace(int v) {
+    space_ = v;
+    update();
+}
+
+void TCustomSevenSegment::setHorzSpace(int v) {
+    horzSpace_ = v;
+    update();
+}
+
+void TCustomSevenSegment::setVertSpace(int v) {
+    vertSpace_ = v;
+    update();
+}
+
+void TCustomSevenSegment::setColor(TColor v) {
+    color_ = v;
+    update();
+}
+
+void TCustomSevenSegment::setOnColor(TColor v) {
+    onColor_ = v;
+    update();
+}
+
+void TCustomSevenSegment::setOffColor(TColor v) {
+    offColor_ = v;
+    update();
+}
+
+void TCustomSevenSegment::setNumberOfDigits(int v) {
+    numberOfDigits_ = v < 1 ? 1 : v;
+    update();
+}
+
+// Only the 26 plain letters are folded to upper case; every other character without a
+// shape of its own, including those above 127, is a blank cell.
+int TCustomSevenSegment::CharToSegmentCode(char ch) {
+    if (ch >= '0' && ch <= '9') return ch - '0';
+    if (ch >= 'A' && ch <= 'Z') return 10 + (ch - 'A');
+    if (ch >= 'a' && ch <= 'z') return 10 + (ch - 'a');
+    if (ch == '-') return kMinus;
+    if (ch == '.') return kPoint;
+    if (ch == ':') return kColon;
+    return kBlank;
+}
+
+// All seven segments are drawn, lit or unlit, so a digit fully replaces what the cell
+// showed before.
+void TCustomSevenSegment::DrawDigit(int code, QPainter& canvas, const QRect& cell) {
+    const int T = cell.top(), B = cell.bottom();
+    const int L = cell.left() + horzSpace_ / 2, R = cell.right() - horzSpace_ / 2;
+    const int M = (T + B) / 2;
+    const int th = thickness_, sp = space_, hs = space_ / 2, ht = thickness_ / 2;
+    const QPolygon segments[7] = {
+        QPolygon({{L + sp, T}, {L + sp + th, T + th}, {R - sp - th, T + th}, {R - sp, T}}),
+        QPolygon({{R, M - hs}, {R - th, M - hs - th}, {R - th, T + sp + th}, {R, T + sp}}),
+        QPolygon({{R, B - sp}, {R - th, B - sp - th}, {R - th, M + hs + th}, {R, M + hs}}),
+        QPolygon({{L + sp, B}, {L + sp + th, B - th}, {R - sp - th, B - th}, {R - sp, B}}),
+        QPolygon({{L, M + hs}, {L + th, M + hs + th}, {L + th, B - sp - th}, {L, B - sp}}),
+        QPolygon({{L, T + sp}, {L + th, T + sp + th}, {L + th, M - hs - th}, {L, M - hs}}),
+        QPolygon({{L + sp, M},
+                  {L + sp + ht, M - ht},
+                  {R - sp - ht, M - ht},
+                  {R - sp, M},
+                  {R - sp - ht, M + ht},
+                  {L + sp + ht, M + ht}}),
+    };
+    const std::uint8_t pattern =
+        code >= 0 && code < int(SegmentPatterns.size()) ? SegmentPatterns[std::size_t(code)] : 0;
+    for (int i = 0; i < 7; ++i) {
+        canvas.setBrush(toQColor((pattern >> i) & 1 ? onColor_ : offColor_));
+        canvas.drawPolygon(segments[i]);
+    }
+}
+
+void TCustomSevenSegment::AdvanceCell(QRect& cell, int cellWidth) {
+    cell.translate(cellWidth, 0);
+}
+
+void TCustomSevenSegment::changeEvent(QEvent* e) {
+    QWidget::changeEvent(e);
+}
+
+void TCustomSevenSegment::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    update();
+}
+
+void TCustomSevenSegment::hideEvent(QHideEvent* e) {
+    QWidget::hideEvent(e);
+    update();
+}
+
+// Accepting the press keeps the release with this control, as a button click would.
+void TCustomSevenSegment::mousePressEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton)
+        e->accept();
+    else
+        QWidget::mousePressEvent(e);
+}
+
+// A click is a left-button release over the control.
+void TCustomSevenSegment::mouseReleaseEvent(QMouseEvent* e) {
+    if (e->button() != Qt::LeftButton || !rect().contains(e->position().toPoint()))
+        return QWidget::mouseReleaseEvent(e);
+    e->accept();
+    emit clicked();
+}
+
+// ---- TSevenSegment ----------------------------------------------------------------------
+
+TSevenSegment::TSevenSegment(QWidget* owner) : TCustomSevenSegment(owner) {
+    setShowDecimalPoint(true);
+    setShowPlusMinus(false);
+    setLeadingZeros(false);
+    setValueType(ssNumeric);
+    setNumberOfDecimals(0);
+}
+
+void TSevenSegment::setNumberOfDecimals(int v) {
+    numberOfDecimals_ = v;
+    update();
+}
+
+void TSevenSegment::setShowDecimalPoint(bool v) {
+    showDecimalPoint_ = v;
+    update();
+}
+
+void TSevenSegment::setShowPlusMinus(bool v) {
+    showPlusMinus_ = v;
+    update();
+}
+
+void TSevenSegment::setLeadingZeros(bool v) {
+    leadingZeros_ = v;
+    update();
+}
+
+void TSevenSegment::setValueType(TValueType v) {
+    valueType_ = v;
+    update();
+}
+
+bool TSevenSegment::hasSignCell() const {
+    return showPlusMinus_ && valueType_ == ssNumeric;
+}
+
+// The picture that places the number in the row: with leading zeros the integer part is
+// padded to the digits left of the point; a count of decimals outside the row is held
+// to the row, since the point must fall inside it.
+std::string TSevenSegment::numberPicture() const {
+    const int n = numberOfDigits_;
+    if (!leadingZeros_) return "0." + std::string(std::size_t(std::max(numberOfDecimals_, 0)), '0');
+    if (numberOfDecimals_ == 0)
+        return std::string(std::size_t(n), '0') + "." + std::string(std::size_t(n), '#');
+    std::string pic(std::size_t(n) + 1, '0');
+    pic[std::size_t(n - std::clamp(numberOfDecimals_, 0, n))] = '.';
+    return pic;
+}
+
+std::optional<TSevenSegment::DisplayText> TSevenSegment::displayText() const {
+    if (valueType_ == ssAlphaNumeric) {
+        const std::size_t n = std::size_t(numberOfDigits_);
+        return DisplayText{
+            value_.size() < n ? std::string(n - value_.size(), ' ') + value_ : value_, false};
+    }
+    const std::optional<double> v = floattext::parse(value_);
+    if (!v) return std::nullopt;
+    const double shown = showPlusMinus_ ? std::abs(*v) : *v;
+    const bool picture = leadingZeros_ || numberOfDecimals_ != 0;
+    return DisplayText{
+        picture ? floattext::picture(shown, numberPicture()) : floattext::general(shown), *v < 0};
+}
+
+QImage TSevenSegment::render() {
+    const std::optional<DisplayText> text = displayText();
+    if (!text) {
+        errorReport()("'" + value_ + "' is not a valid floating point value");
+        return QImage();
+    }
+    const int W = width(), H = height();
+    QImage image = ledcanvas::blank(W, H, color_);
+    if (image.isNull()) return image;
+    QPainter canvas(&image);
+    ledcanvas::prepare(canvas);
+
+    const int cells = numberOfDigits_ + (hasSignCell() ? 1 : 0);
+    const int cw = W / cells;
+    const int X = (W - cw * cells) / 2;
+    QRect cell(QPoint(X, vertSpace_ / 2), QPoint(X + cw, H - vertSpace_ / 2));
+    if (hasSignCell()) {
+        drawSign(canvas, cell, text->negative);
+        AdvanceCell(cell, cw);
+    }
+    drawText(canvas, cell, cw, text->s);
+    return image;
+}
+
+// A plus sign in the top square of the cell and a minus bar one sign size below it;
+// the one that applies is lit, the other unlit.
+void TSevenSegment::drawSign(QPainter& canvas, const QRect& cell, bool negative) {
+    const int z = std::min(cell.right() - cell.left(), cell.bottom() - cell.top());
+    const int zh = z / 2, ht = thickness_ / 2;
+    const int cx = cell.left() + zh, cy = cell.top() + zh;
+    const QColor plus = toQColor(negative ? offColor_ : onColor_);
+    const QColor minus = toQColor(negative ? onColor_ : offColor_);
+    ledcanvas::fillBox(canvas, cx - ht, cy - zh, cx + ht, cy + zh, plus);
+    ledcanvas::fillBox(canvas, cx - zh, cy - ht, cx + zh, cy + ht, plus);
+    ledcanvas::fillBox(canvas, cx - zh, cy + z - ht, cx + zh, cy + z + ht, minus);
+}
+
+// Marks (points and colons) sit on cell boundaries and take no cell. Only a point that
+// could still land inside the row counts as a mark; the text is right-aligned, so a text
+// longer than the row loses its leftmost characters.
+void TSevenSegment::drawText(QPainter& canvas, QRect& cell, int cw, const std::string& s) {
+    const int digits = numberOfDigits_;
+    int marks = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const int after = int(s.size() - 1 - i);
+        if ((s[i] == '.' && after <= digits) || s[i] == ':') ++marks;
+    }
+    const int n = int(s.size()) - marks;
+    const int lead = digits - n;
+    const int positions = digits + marks;
+    const int ht = thickness_ / 2;
+    const int B = cell.bottom();
+    const int yc = B / 2;
+    bool previousWasMark = false;
+    for (int k = 1; k <= positions; ++k) {
+        const int code = digits - k >= n ? kBlank : CharToSegmentCode(s[std::size_t(k - lead - 1)]);
+        if (!isMark(code)) DrawDigit(code, canvas, cell);
+        const int x = cell.left();
+        if (showDecimalPoint_ && !previousWasMark && horzSpace_ > thickness_ && k != 1) {
+            // An unlit point shows only in numeric mode; as text it takes the background.
+            const TColor unlit = valueType_ == ssNumeric ? offColor_ : color_;
+            ledcanvas::fillBox(canvas, x - ht, B - thickness_, x + ht + 1, B,
+                               toQColor(code == kPoint ? onColor_ : unlit));
+        }
+        if (code == kColon) {
+            const QColor on = toQColor(onColor_);
+            ledcanvas::fillBox(canvas, x - ht, yc - thickness_ - 4, x + ht + 1, yc - 4, on);
+            ledcanvas::fillBox(canvas, x - ht, yc + 4, x + ht + 1, yc + thickness_ + 4, on);
+        }
+        previousWasMark = isMark(code);
+        if (!previousWasMark) AdvanceCell(cell, cw);
+    }
+}
+
+// A repaint that cannot build its text is abandoned: the screen keeps what it showed.
+void TSevenSegment::paintEvent(QPaintEvent*) {
+    if (!isVisible()) return;
+    const QImage image = render();
+    if (image.isNull()) return;
+    QPainter(this).drawImage(0, 0, image);
+}

@@ -1,0 +1,168 @@
+#include "dmatrix.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "canvas.h"
+
+namespace {
+
+constexpr int kColumns = 5;
+constexpr int kRows = 7;
+
+// Codes 128 and above have no glyph: their cell shows only unlit dots.
+bool dotLit(unsigned char code, int row, int column) {
+    if (code >= 128) return false;
+    const std::uint64_t glyph = (std::uint64_t(Font5x7Hi[code]) << 8) | Font5x7Lo[code];
+    return (glyph >> (39 - (kColumns * row + column))) & 1;
+}
+
+}  // namespace
+
+TDotMatrix5x7::TDotMatrix5x7(QWidget* owner) : QWidget(owner) {
+    // The control paints every pixel itself; the parent need not erase beneath it.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    resize(300, 36);
+}
+
+void TDotMatrix5x7::setValue(const std::string& v) {
+    value_ = v;
+    update();
+}
+
+void TDotMatrix5x7::setThickness(int v) {
+    thickness_ = v;
+    update();
+}
+
+void TDotMatrix5x7::setDotMode(TDotMode v) {
+    dotMode_ = v;
+    update();
+}
+
+void TDotMatrix5x7::setHorzSpace(int v) {
+    horzSpace_ = v;
+    update();
+}
+
+void TDotMatrix5x7::setVertSpace(int v) {
+    vertSpace_ = v;
+    update();
+}
+
+void TDotMatrix5x7::setNumberOfDigits(int v) {
+    numberOfDigits_ = v < 1 ? 1 : v;
+    update();
+}
+
+void TDotMatrix5x7::setColor(TColor v) {
+    color_ = v;
+    update();
+}
+
+void TDotMatrix5x7::setOnColor(TColor v) {
+    onColor_ = v;
+    update();
+}
+
+void TDotMatrix5x7::setOffColor(TColor v) {
+    offColor_ = v;
+    update();
+}
+
+void TDotMatrix5x7::setAlignment(TAlignment v) {
+    alignment_ = v;
+    update();
+}
+
+QImage TDotMatrix5x7::render() {
+    const int w = width(), h = height();
+    QImage image = ledcanvas::blank(w, h, color_);
+    if (image.isNull()) return image;
+    QPainter canvas(&image);
+    ledcanvas::prepare(canvas);
+
+    const int cw = w / numberOfDigits_;
+    QRect cell(QPoint((w - cw * numberOfDigits_) / 2 + horzSpace_ / 2, vertSpace_ / 2),
+               QSize(cw, h));
+    DotPitchX = (cw - horzSpace_) / kColumns;
+    DotOffsetX = ((cw - horzSpace_) - kColumns * DotPitchX) / 2 + (DotPitchX - thickness_) / 2;
+    DotPitchY = (h - vertSpace_) / kRows;
+    DotOffsetY = ((h - vertSpace_) - kRows * DotPitchY) / 2 + (DotPitchY - thickness_) / 2;
+
+    const int length = int(value_.size());
+    const int lead = leadCells(length);
+    for (int i = 1; i <= numberOfDigits_; ++i) {
+        const bool blank = i <= lead || i - lead > length;
+        DrawChar(blank ? -1 : i - lead, canvas, cell);
+        cell.translate(cw, 0);
+    }
+    return image;
+}
+
+int TDotMatrix5x7::leadCells(int length) const {
+    int lead = 0;
+    if (alignment_ == taRightJustify) lead = numberOfDigits_ - length;
+    if (alignment_ == taCenter) lead = (numberOfDigits_ - length) / 2;
+    return lead < 0 ? 0 : lead;
+}
+
+// Lit dots first, then the unlit ones, so the brush changes only twice per cell.
+void TDotMatrix5x7::DrawChar(int index, QPainter& canvas, const QRect& cell) {
+    const bool blank = index < 0;
+    const unsigned char code = blank ? 0 : static_cast<unsigned char>(value_[index - 1]);
+    const int x0 = cell.left() + DotOffsetX, y0 = cell.top() + DotOffsetY;
+    for (const bool litPass : {true, false}) {
+        const QColor colour = toQColor(litPass ? onColor_ : offColor_);
+        for (int r = 0; r < kRows; ++r) {
+            for (int c = 0; c < kColumns; ++c) {
+                if ((!blank && dotLit(code, r, c)) != litPass) continue;
+                drawDot(canvas, x0 + c * DotPitchX, y0 + r * DotPitchY, colour);
+            }
+        }
+    }
+}
+
+void TDotMatrix5x7::drawDot(QPainter& canvas, int x, int y, const QColor& colour) const {
+    if (dotMode_ == dmCircle)
+        ledcanvas::fillEllipseBox(canvas, x, y, x + thickness_, y + thickness_, colour);
+    else
+        ledcanvas::fillBox(canvas, x, y, x + thickness_, y + thickness_, colour);
+}
+
+void TDotMatrix5x7::paintEvent(QPaintEvent*) {
+    if (!isVisible()) return;
+    const QImage image = render();
+    if (image.isNull()) return;
+    QPainter(this).drawImage(0, 0, image);
+}
+
+void TDotMatrix5x7::changeEvent(QEvent* e) {
+    QWidget::changeEvent(e);
+}
+
+void TDotMatrix5x7::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    update();
+}
+
+void TDotMatrix5x7::hideEvent(QHideEvent* e) {
+    QWidget::hideEvent(e);
+    update();
+}
+
+// Accepting the press keeps the release with this control, as a button click would.
+void TDotMatrix5x7::mousePressEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton)
+        e->accept();
+    else
+        QWidget::mousePressEvent(e);
+}
+
+// A click is a left-button release over the control.
+void TDotMatrix5x7::mouseReleaseEvent(QMouseEvent* e) {
+    if (e->button() != Qt::LeftButton || !rect().contains(e->position().toPoint()))
+        return QWidget::mouseReleaseEvent(e);
+    e->accept();
+    emit clicked();
+}
