@@ -1,0 +1,110 @@
+// Connecting to the interface box and identifying it and the car (states 20, 40, 41).
+#include <array>
+#include <optional>
+#include <string_view>
+
+#include "app/Unit1.h"
+#include "format.h"
+#include "steps.h"
+
+namespace {
+
+// Protocol names by the box's exact protocol word. The 12-cell field shows them as stored,
+// trailing blanks included.
+struct ProtocolName {
+    std::uint16_t mask;
+    const char* text;
+};
+constexpr std::array<ProtocolName, 10> protocolNames{{
+    {1, "ISO9141-2"},
+    {2, "ISO9141-2"},
+    {4, "KWP2000 slow"},
+    {8, "KWP2000 fast"},
+    {16, "j1850 PWM   "},
+    {32, "J1850 VPWM  "},
+    {64, "CAN 11/250"},
+    {128, "CAN 11/500"},
+    {256, "CAN 29/250"},
+    {512, "CAN 29/500"},
+}};
+
+// OBD standards by the value of PID 1C, 1 to 9.
+constexpr std::array<const char*, 9> obdStandardNames{
+    "OBDII", "OBD",          "OBD & OBDII", "OBDI",           "NO OBD",
+    "EOBD",  "EOBD & OBDII", "EOBD & OBD",  "EOBD&OBD&OBDII",
+};
+
+constexpr std::uint8_t pidObdStandard = 0x1C;
+constexpr std::uint8_t pidSupported01to20 = 0x00;
+constexpr std::uint8_t pidSupported21to40 = 0x20;
+constexpr std::uint8_t modeCurrentData = 1;
+
+const char* protocolName(std::uint16_t mask) {
+    for (const ProtocolName& p : protocolNames)
+        if (p.mask == mask) return p.text;
+    return nullptr;
+}
+
+const char* obdStandardName(std::uint8_t value) {
+    if (value < 1 || value > obdStandardNames.size()) return nullptr;
+    return obdStandardNames[value - 1u];
+}
+
+// Chip number, " v", firmware version in units: "2600 v1.06".
+std::string chipFieldText(const BoxLink& link) {
+    return formatFixed(link.chipNumber, 4, 0) + " v" +
+           formatFixed(link.firmwareVersion / 100.0, 4, 2);
+}
+
+// Reads one support bitmap into four bytes of supportedPids. A request that brought no
+// frame leaves them 0 rather than copying an older reply's bytes.
+void readSupportBitmap(TForm1& form, std::uint8_t pid, std::size_t firstByte) {
+    if (!form.link.obdRequest(modeCurrentData, pid)) return;
+    for (std::size_t i = 0; i < 4; ++i)
+        form.state.supportedPids[firstByte + i] = form.link.replyData[reply::A + i];
+}
+
+bool supportsPid20(const std::array<std::uint8_t, 8>& supportedPids) {
+    return (supportedPids[3] & 0x01) != 0;
+}
+
+}  // namespace
+
+namespace diag {
+
+void connectStep(TForm1& form) {
+    form.tamam->hide();
+    form.geri->hide();
+    form.link.pingBox();
+    if (form.link.timedOut()) {
+        form.state.screenState = 21;
+        return;
+    }
+    const std::uint16_t protocol = form.link.readBoxIdentity();
+    form.state.screenState = protocol == 0 ? 30 : 40;
+    // A box that finds no car leaves the user on this screen; Back leads to the start.
+    if (protocol == 0) form.geri->show();
+    form.cip->setValue(chipFieldText(form.link));
+}
+
+void identifyStep(TForm1& form) {
+    if (const char* name = protocolName(form.link.protocolMask)) form.pro->setValue(name);
+    if (form.link.obdRequest(modeCurrentData, pidObdStandard)) {
+        if (const char* name = obdStandardName(form.link.replyData[reply::A]))
+            form.tip->setValue(name);
+    }
+    form.state.screenState = 41;
+}
+
+void supportedPidsStep(TForm1& form) {
+    form.showMenuGroup(5);
+    form.Panel3->show();
+    form.tamam->hide();
+    form.geri->hide();
+    form.state.supportedPids.fill(0);
+    readSupportBitmap(form, pidSupported01to20, 0);
+    if (supportsPid20(form.state.supportedPids)) readSupportBitmap(form, pidSupported21to40, 4);
+    form.state.screenState = 42;
+}
+
+}  // namespace diag
