@@ -2,8 +2,10 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "byteport.h"
@@ -68,5 +70,11 @@ public:
     double chipNumber = 0;
 
 private:
+    // One identity command: purge, command byte, status, then H and L into word. False on
+    // a time-out; a high byte that came without its low byte is kept in loneHighByte_.
+    bool identityWord(std::uint8_t command, std::uint16_t statusTimeoutMs, std::uint16_t& word);
+    bool copyReplyData(std::size_t frameLength);
+
     BytePort& port_;
+    std::optional<std::uint8_t> loneHighByte_;
 };

@@ -75,8 +75,7 @@ private:
     MessageSink showMessage_;
     std::vector<std::string> messages_;
     std::int64_t nowUs_ = 0;
-    std::deque<Arrival> pending_;    // bytes on their way to the PC, in arrival order
-    std::int64_t lineFreeAtUs_ = 0;  // when the box's last scheduled byte has gone out
+    std::deque<Arrival> pending_;  // bytes on their way to the PC, in arrival order
     std::int64_t hungUpAtUs_ = -1;
     bool timedOut_ = false;
     bool open_ = false;

@@ -1,0 +1,106 @@
+// The one-byte command protocol of the interface box.
+#include <cstddef>
+
+#include "link/Unit3.h"
+
+namespace {
+
+enum : std::uint8_t {
+    cmdObdRequest = 2,
+    cmdPresence = 3,
+    cmdFirmware = 4,
+    cmdProtocol = 5,
+    cmdChip = 6,
+};
+
+constexpr std::uint8_t requestAccepted = 6;
+constexpr std::uint8_t frameFollows = 2;
+
+// An older interface chip answers the chip-number command with the lone byte 6.
+constexpr std::uint8_t oldChipByte = 6;
+constexpr double oldChipNumber = 2000;
+
+// Data byte A sits after the frame's header: 5 bytes of it, 7 on 29-bit CAN.
+std::size_t firstDataIndex(std::uint16_t protocolMask) {
+    return protocolMask < 256 ? 5 : 7;
+}
+
+}  // namespace
+
+void BoxLink::pingBox() {
+    port_.purgePort();
+    port_.writeByte(cmdPresence);
+    lastReply = port_.readByte(100);
+    if (port_.timedOut()) return;
+    port_.readByte(50);
+    if (port_.timedOut()) return;
+    port_.readByte(50);
+}
+
+bool BoxLink::identityWord(std::uint8_t command, std::uint16_t statusTimeoutMs,
+                           std::uint16_t& word) {
+    port_.purgePort();
+    port_.writeByte(command);
+    lastReply = port_.readByte(statusTimeoutMs);
+    if (port_.timedOut()) return false;
+    const std::uint8_t high = port_.readByte(50);
+    if (port_.timedOut()) return false;
+    const std::uint8_t low = port_.readByte(50);
+    if (port_.timedOut()) {
+        loneHighByte_ = high;
+        return false;
+    }
+    word = static_cast<std::uint16_t>(high * 256 + low);
+    return true;
+}
+
+std::uint16_t BoxLink::readBoxIdentity() {
+    std::uint16_t word = 0;
+    if (!identityWord(cmdPresence, 1000, word)) return 0;
+    if (!identityWord(cmdFirmware, 500, word)) return 0;
+    firmwareVersion = word;
+
+    loneHighByte_.reset();
+    if (identityWord(cmdChip, 500, word)) {
+        chipNumber = word;
+    } else if (loneHighByte_ == oldChipByte) {
+        chipNumber = oldChipNumber;
+    } else {
+        return 0;
+    }
+
+    // An identity that ends before the protocol word counts as no vehicle protocol.
+    if (!identityWord(cmdProtocol, 500, word)) return 0;
+    protocolMask = word;
+    return protocolMask;
+}
+
+bool BoxLink::obdRequest(std::uint8_t mode, std::uint8_t pid) {
+    port_.purgePort();
+    port_.writeByte(cmdObdRequest);
+    lastReply = port_.readByte(500);
+    if (port_.timedOut() || lastReply != requestAccepted) return false;
+
+    port_.writeByte(mode);
+    if (pid != noPid) port_.writeByte(pid);
+    lastReply = port_.readByte(500);
+    if (port_.timedOut() || lastReply != frameFollows) return false;
+    lastReply = port_.readByte(100);
+    if (port_.timedOut() || lastReply == 0) return false;
+
+    const std::size_t length = lastReply;
+    for (std::size_t i = 0; i < length; ++i) {
+        rxBuffer[i] = port_.readByte(50);
+        if (port_.timedOut()) return false;
+    }
+    return copyReplyData(length);
+}
+
+// Copies A..F from the frame. A frame that ends before A has no data and changes nothing;
+// one that ends before F leaves the last of A..F as earlier frames left rxBuffer.
+bool BoxLink::copyReplyData(std::size_t frameLength) {
+    const std::size_t first = firstDataIndex(protocolMask);
+    if (frameLength <= first) return false;
+    for (std::size_t i = 0; i < replyData.size(); ++i) replyData[i] = rxBuffer[first + i];
+    return true;
+}

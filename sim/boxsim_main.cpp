@@ -1,0 +1,111 @@
+// eobd-boxsim: an interface box with a simulated car on a pseudo-terminal, so the tester
+// can be tried without hardware: it opens COM<n> of its working folder, which is linked here.
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "sim/ptyserver.h"
+
+namespace {
+
+// Written by the signal handler, which can touch nothing but a flag of this type.
+volatile std::sig_atomic_t stopRequested = 0;
+
+void requestStop(int) {
+    stopRequested = 1;
+}
+
+void printHelp() {
+    std::printf(
+        "usage: eobd-boxsim [--vehicle petrol|diesel|j1850|nocar] [--port N] [--dir DIR]\n"
+        "                   [--no-pacing]\n"
+        "\n"
+        "Serves a simulated OBD interface box with a car behind it on a pseudo-terminal and\n"
+        "links it as DIR/COM<N>, where the tester looks for its port (COM1 for the port digit\n"
+        "1 of menutexts.txt). Run the tester in DIR. Serves until Ctrl-C or SIGTERM, then\n"
+        "removes the link. The tester may close and reopen the port meanwhile.\n"
+        "\n"
+        "  --vehicle NAME  petrol: ISO 9141-2 petrol car, stored code P0100, lamp on,\n"
+        "                          freeze frame (default)\n"
+        "                  diesel: 29-bit CAN diesel car with fuel rail pressure, three codes\n"
+        "                  j1850:  J1850 VPWM car with every reading the tester knows\n"
+        "                  nocar:  a box with no car behind it (protocol word 0)\n"
+        "  --port N        link as COM<N>, N from 1 to 8 (default 1)\n"
+        "  --dir DIR       folder for the link (default .)\n"
+        "  --no-pacing     send answers at once instead of at 9600 baud\n"
+        "  --help          this text\n");
+}
+
+struct Args {
+    std::string vehicle = "petrol";
+    int port = 1;
+    std::string dir = ".";
+    bool pacing = true;
+};
+
+// False after printing why the command line cannot be used.
+bool parse(int argc, char** argv, Args& args, bool& help) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (a == "--help" || a == "-h") {
+            help = true;
+        } else if (a == "--no-pacing") {
+            args.pacing = false;
+        } else if (a == "--vehicle" && hasValue) {
+            args.vehicle = argv[++i];
+        } else if (a == "--dir" && hasValue) {
+            args.dir = argv[++i];
+        } else if (a == "--port" && hasValue) {
+            const std::string n = argv[++i];
+            if (n.size() != 1 || n[0] < '1' || n[0] > '8') {
+                std::fprintf(stderr, "eobd-boxsim: --port takes 1 to 8, not %s\n", n.c_str());
+                return false;
+            }
+            args.port = n[0] - '0';
+        } else {
+            std::fprintf(stderr, "eobd-boxsim: unknown or incomplete option %s (see --help)\n",
+                         a.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Args args;
+    bool help = false;
+    if (!parse(argc, argv, args, help)) return 2;
+    if (help) {
+        printHelp();
+        return 0;
+    }
+    sim::Vehicle vehicle;
+    if (!sim::vehicleByName(args.vehicle, vehicle)) {
+        std::fprintf(stderr, "eobd-boxsim: unknown vehicle %s (see --help)\n",
+                     args.vehicle.c_str());
+        return 2;
+    }
+    sim::BoxOptions options;
+    if (!args.pacing) options.bytePeriodUs = 0;
+
+    sim::PtyServer server(vehicle, options);
+    if (!server.open() || !server.linkAs(args.dir, args.port)) {
+        std::fprintf(stderr, "eobd-boxsim: %s\n", server.error().c_str());
+        return 1;
+    }
+
+    struct sigaction sa {};
+    sa.sa_handler = requestStop;
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+
+    std::printf("serving %s on %s, linked as %s\n", vehicle.name.c_str(),
+                server.slavePath().c_str(), server.linkPath().c_str());
+    std::fflush(stdout);
+    server.serve([] { return stopRequested == 0; });
+    return 0;
+}

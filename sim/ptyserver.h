@@ -1,0 +1,61 @@
+// The simulated box served on a pseudo-terminal in real time, for the real serial port:
+// the program (or a test) opens the pty's slave side, here linked as COM<n> in a folder.
+// Linux only.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+
+#include "sim/boxcore.h"
+
+namespace sim {
+
+class PtyServer {
+public:
+    PtyServer(Vehicle vehicle, BoxOptions options = {});
+    ~PtyServer();
+    PtyServer(const PtyServer&) = delete;
+    PtyServer& operator=(const PtyServer&) = delete;
+
+    // Creates the pseudo-terminal. False, with a reason in error(), when it cannot.
+    bool open();
+    const std::string& slavePath() const { return slavePath_; }
+    const std::string& error() const { return error_; }
+
+    // Links <dir>/COM<port> to the slave side; an old link there is replaced. The link is
+    // removed again when the server is destroyed.
+    bool linkAs(const std::string& dir, int port);
+    const std::string& linkPath() const { return linkPath_; }
+
+    // Answers the PC until keepGoing() says no (asked at least every 50 ms) or the line
+    // is hung up by a fault. Bytes go out paced by the box's byte period.
+    void serve(const std::function<bool()>& keepGoing);
+
+    // Arm before serve() or from the serving thread only.
+    BoxCore& core() { return core_; }
+
+private:
+    struct Due {
+        std::int64_t atUs;
+        std::uint8_t value;
+    };
+
+    std::int64_t nowUs() const;
+    void takeInput();
+    void sendDue();
+    void hangUpWhenSent();
+
+    BoxCore core_;
+    int master_ = -1;
+    int heldSlave_ = -1;  // keeps the pty alive while the PC side is closed
+    std::string slavePath_;
+    std::string linkPath_;
+    std::string error_;
+    std::deque<Due> due_;
+    std::int64_t hangUpAtUs_ = -1;
+    std::int64_t startUs_ = 0;
+};
+
+}  // namespace sim

@@ -1,0 +1,88 @@
+#include "sim/simulator.h"
+
+#include <algorithm>
+
+namespace sim {
+
+SimulatedBox::SimulatedBox(Vehicle vehicle, BoxOptions options, MessageSink showMessage)
+    : core_(std::move(vehicle), options), showMessage_(std::move(showMessage)) {}
+
+void SimulatedBox::openPort(std::uint8_t index) {
+    if (index > 7) return;  // there is no COM9 and above to open
+    ++openCalls_;
+    openIndex_ = index;
+    open_ = !openFails_;
+    if (open_) return;
+    messages_.push_back("no port");
+    if (showMessage_) showMessage_("no port");
+}
+
+void SimulatedBox::purgePort() {
+    ++purges_;
+    commands_.emplace_back();
+    // Only what has already arrived is in the receive buffer; bytes still on the line
+    // arrive after the purge, as on a real port.
+    std::erase_if(pending_, [this](const Arrival& a) { return a.atUs <= nowUs_; });
+}
+
+void SimulatedBox::writeByte(std::uint8_t b) {
+    sent_.push_back(b);
+    if (commands_.empty()) commands_.emplace_back();
+    commands_.back().push_back(b);
+    if (!open_ || !lineUp()) return;  // the byte goes nowhere
+    schedule(core_.receive(b, nowUs_));
+}
+
+void SimulatedBox::schedule(const Answer& answer) {
+    std::int64_t at = nowUs_;
+    const std::int64_t period = core_.options().bytePeriodUs;
+    for (const TimedByte& byte : answer.bytes) {
+        at += byte.gapUs;
+        // One byte at a time on the wire: an answer queues behind bytes still going out.
+        if (!pending_.empty()) at = std::max(at, pending_.back().atUs + period);
+        pending_.push_back({at, byte.value});
+    }
+    if (answer.hangUp) hungUpAtUs_ = (pending_.empty() ? nowUs_ : pending_.back().atUs) + 1;
+}
+
+std::uint8_t SimulatedBox::readByte(std::uint16_t timeoutMs) {
+    timedOut_ = true;
+    if (!open_) return 0;  // a port that is not open fails at once
+    const std::int64_t deadline = nowUs_ + std::int64_t{timeoutMs} * 1000;
+    const bool lineDrops = hungUpAtUs_ >= 0;
+    if (!pending_.empty() && pending_.front().atUs <= deadline &&
+        (!lineDrops || pending_.front().atUs < hungUpAtUs_)) {
+        nowUs_ = std::max(nowUs_, pending_.front().atUs);
+        const std::uint8_t b = pending_.front().value;
+        pending_.pop_front();
+        timedOut_ = false;
+        return b;
+    }
+    // A dropped line ends the wait at the moment it drops, as a hang-up wakes a real read.
+    if (lineDrops && hungUpAtUs_ <= deadline) {
+        nowUs_ = std::max(nowUs_, hungUpAtUs_);
+        return 0;
+    }
+    nowUs_ = deadline;
+    return 0;
+}
+
+void SimulatedBox::closePort() {
+    ++closeCalls_;
+    open_ = false;
+    pending_.clear();
+}
+
+void SimulatedBox::addNoise(const std::vector<std::uint8_t>& bytes) {
+    const auto firstLater = std::find_if(pending_.begin(), pending_.end(),
+                                         [this](const Arrival& a) { return a.atUs > nowUs_; });
+    std::vector<Arrival> noise;
+    for (const std::uint8_t b : bytes) noise.push_back({nowUs_, b});
+    pending_.insert(firstLater, noise.begin(), noise.end());
+}
+
+void SimulatedBox::advanceMs(double ms) {
+    nowUs_ += static_cast<std::int64_t>(ms * 1000);
+}
+
+}  // namespace sim
