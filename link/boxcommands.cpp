@@ -90,8 +90,9 @@ bool BoxLink::obdRequest(std::uint8_t mode, std::uint8_t pid) {
 
     const std::size_t length = lastReply;
     for (std::size_t i = 0; i < length; ++i) {
-        rxBuffer[i] = port_.readByte(50);
-        if (port_.timedOut()) return false;
+        const std::uint8_t b = port_.readByte(50);
+        if (port_.timedOut()) return false;  // a cut frame: older bytes stay after the new
+        rxBuffer[i] = b;
     }
     return copyReplyData(length);
 }
