@@ -55,7 +55,7 @@ QImage panel(const std::string& value) {
 
 QImage numeric(const std::string& value, int decimals, bool leadingZeros, bool plusMinus) {
     TSevenSegment s;
-    s.resize(300, 60);
+    s.resize(200, 50);  // the initial size; the sign cell needs cells narrower than half high
     s.setValue(value);
     s.setNumberOfDecimals(decimals);
     s.setLeadingZeros(leadingZeros);
@@ -66,6 +66,8 @@ QImage numeric(const std::string& value, int decimals, bool leadingZeros, bool p
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Pictures only: no display is needed.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const std::string folder = argc > 1 ? argv[1] : "/tmp";
     std::string allCodes;
@@ -79,7 +81,7 @@ int main(int argc, char** argv) {
         dotMatrixLine(allCodes.substr(0, 32), clWhite, 32, 960, 40),
         dotMatrixLine(allCodes.substr(32, 48), clWhite, 48, 1440, 40),
         dotMatrixLine(allCodes.substr(80, 48), clWhite, 48, 1440, 40),
-        dotMatrixLine("Round dots \xC8 high code", clLime, 24, 720, 40, dmCircle),
+        dotMatrixLine("Round \xC8 dots", clLime, 12, 720, 84, dmCircle),
     });
     const QImage segments = stack({
         panel(" 12"),
