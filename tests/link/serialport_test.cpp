@@ -1,0 +1,258 @@
+// The POSIX serial port over a real pseudo-terminal, served by the simulated box. These
+// tests take real time and measure "about its time-out" loosely.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "link/Unit3.h"
+#include "sim/ptyserver.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+long msSince(Clock::time_point start) {
+    return static_cast<long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+}
+
+void waitForAnswer() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+}
+
+// A temporary working folder holding COM1, linked to a box served from a thread.
+class PtyPort : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/eobd-link-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        oldDir_ = fs::current_path();
+        fs::current_path(dir_);
+    }
+
+    void TearDown() override {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        server_.reset();
+        fs::current_path(oldDir_);
+        fs::remove_all(dir_);
+    }
+
+    // Faults are armed before the serving thread starts: the core is then its alone.
+    void serve(sim::Vehicle vehicle, const std::vector<sim::Fault>& faults = {}) {
+        server_ = std::make_unique<sim::PtyServer>(std::move(vehicle));
+        ASSERT_TRUE(server_->open()) << server_->error();
+        ASSERT_TRUE(server_->linkAs(dir_.string(), 1)) << server_->error();
+        for (const sim::Fault& f : faults) server_->core().armFault(f);
+        thread_ = std::thread([this] { server_->serve([this] { return !stop_.load(); }); });
+    }
+
+    MessageSink recordTo(std::vector<std::string>& shown) {
+        return [&shown](const std::string& text) { shown.push_back(text); };
+    }
+
+    fs::path dir_;
+    fs::path oldDir_;
+    std::unique_ptr<sim::PtyServer> server_;
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+};
+
+TEST_F(PtyPort, FollowsTheComEntryToTheBox) {
+    serve(sim::petrolIso9141());
+    std::vector<std::string> shown;
+    SerialPort port(recordTo(shown));
+    port.openPort(0);
+    EXPECT_TRUE(shown.empty());
+    BoxLink link(port);
+    EXPECT_EQ(link.readBoxIdentity(), 1);
+    EXPECT_EQ(link.chipNumber, 2600);
+    EXPECT_EQ(link.firmwareVersion, 106);
+    ASSERT_TRUE(link.obdRequest(1, 0x0F));
+    EXPECT_EQ(link.replyData[reply::A], 65);
+    ASSERT_TRUE(link.obdRequest(3, noPid));
+    EXPECT_EQ(link.rxBuffer[4], 0x01);  // P0100, high byte ahead of A
+}
+
+TEST_F(PtyPort, PurgeDropsWhatCameBeforeIt) {
+    serve(sim::petrolIso9141());
+    SerialPort port(nullptr);
+    port.openPort(0);
+    port.writeByte(3);
+    waitForAnswer();
+    EXPECT_EQ(port.readByte(50), 3);  // status; two more bytes are waiting
+    port.purgePort();
+    port.readByte(50);
+    EXPECT_TRUE(port.timedOut());
+}
+
+TEST_F(PtyPort, ByteZeroIsNotATimeOut) {
+    serve(sim::petrolIso9141(), {{sim::FaultKind::replaceByte, sim::answer::idStatus, 0x00}});
+    SerialPort port(nullptr);
+    port.openPort(0);
+    port.writeByte(3);
+    EXPECT_EQ(port.readByte(500), 0);
+    EXPECT_FALSE(port.timedOut());
+}
+
+TEST_F(PtyPort, ReadWaitsAboutItsTimeOutAndNoLongerThanTheByte) {
+    serve(sim::petrolIso9141());
+    SerialPort port(nullptr);
+    port.openPort(0);
+
+    auto start = Clock::now();
+    port.readByte(50);
+    const long silent = msSince(start);
+    EXPECT_TRUE(port.timedOut());
+    EXPECT_GE(silent, 45);
+    EXPECT_LT(silent, 500);
+
+    port.writeByte(3);
+    waitForAnswer();
+    start = Clock::now();
+    port.readByte(1000);
+    EXPECT_FALSE(port.timedOut());
+    EXPECT_LT(msSince(start), 50);
+}
+
+TEST_F(PtyPort, SecondOpenOfAHeldPortFailsOnce) {
+    serve(sim::petrolIso9141());
+    std::vector<std::string> shown;
+    SerialPort first(recordTo(shown));
+    SerialPort second(recordTo(shown));
+    first.openPort(0);
+    second.openPort(0);
+    EXPECT_EQ(shown, std::vector<std::string>{"no port"});
+
+    const auto start = Clock::now();
+    second.readByte(1000);
+    EXPECT_TRUE(second.timedOut());
+    EXPECT_LT(msSince(start), 50);
+
+    BoxLink link(first);
+    link.pingBox();
+    EXPECT_FALSE(link.timedOut());
+}
+
+TEST_F(PtyPort, BoxServesAgainAfterThePortIsClosedAndReopened) {
+    serve(sim::dieselCan29());
+    std::vector<std::string> shown;
+    {
+        SerialPort port(recordTo(shown));
+        port.openPort(0);
+        BoxLink link(port);
+        EXPECT_EQ(link.readBoxIdentity(), 512);
+        port.closePort();
+    }
+    SerialPort again(recordTo(shown));
+    again.openPort(0);
+    BoxLink link(again);
+    EXPECT_EQ(link.readBoxIdentity(), 512);
+    EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(PtyPort, IndexAboveSevenOpensNothing) {
+    serve(sim::petrolIso9141());
+    std::vector<std::string> shown;
+    SerialPort port(recordTo(shown));
+    port.openPort(8);
+    EXPECT_TRUE(shown.empty());
+    port.writeByte(3);
+    const auto start = Clock::now();
+    port.readByte(1000);
+    EXPECT_TRUE(port.timedOut());
+    EXPECT_LT(msSince(start), 50);
+}
+
+TEST_F(PtyPort, HangUpInMidFrameIsATimeOut) {
+    serve(sim::petrolIso9141(), {{sim::FaultKind::hangUp, sim::answer::frame(3)}});
+    SerialPort port(nullptr);
+    port.openPort(0);
+    BoxLink link(port);
+    const auto start = Clock::now();
+    EXPECT_FALSE(link.obdRequest(1, 0x0C));
+    EXPECT_TRUE(link.timedOut());
+    link.pingBox();  // the line is gone: reads fail, and do not wait
+    EXPECT_TRUE(link.timedOut());
+    EXPECT_LT(msSince(start), 1000);
+}
+
+TEST_F(PtyPort, KeepsStopBitsAndFlowControlAsFound) {
+    serve(sim::petrolIso9141());
+    const int fd = ::open(server_->slavePath().c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(fd, 0);
+    termios before{};
+    ASSERT_EQ(tcgetattr(fd, &before), 0);
+    before.c_cflag = (before.c_cflag & ~CSIZE) | CS7 | CSTOPB | PARENB | CRTSCTS;
+    before.c_iflag |= IXON | IXOFF;
+    cfsetispeed(&before, B2400);
+    cfsetospeed(&before, B2400);
+    ASSERT_EQ(tcsetattr(fd, TCSANOW, &before), 0);
+
+    SerialPort port(nullptr);
+    port.openPort(0);
+    termios after{};
+    ASSERT_EQ(tcgetattr(fd, &after), 0);
+    close(fd);
+    EXPECT_EQ(after.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+    EXPECT_FALSE(after.c_cflag & PARENB);
+    EXPECT_EQ(cfgetospeed(&after), static_cast<speed_t>(B9600));
+    EXPECT_TRUE(after.c_cflag & CSTOPB);
+    EXPECT_TRUE(after.c_cflag & CRTSCTS);
+    EXPECT_TRUE(after.c_iflag & IXON);
+    EXPECT_TRUE(after.c_iflag & IXOFF);
+    EXPECT_FALSE(after.c_lflag & (ICANON | ECHO));
+}
+
+// eobd-boxsim started as a user would start it, read by the real port.
+TEST_F(PtyPort, BoxSimulatorProgramServesAVehicle) {
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        execl(EOBD_BOXSIM, EOBD_BOXSIM, "--vehicle", "diesel", "--port", "2", "--dir", dir_.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(out[1]);
+    FILE* said = fdopen(out[0], "r");
+    char line[256] = {};
+    ASSERT_NE(fgets(line, sizeof line, said), nullptr);
+    const std::string text = line;
+    EXPECT_EQ(text.rfind("serving diesel on /dev/pts/", 0), 0u) << text;
+    EXPECT_NE(text.find(", linked as " + dir_.string() + "/COM2\n"), std::string::npos) << text;
+
+    SerialPort port(nullptr);
+    port.openPort(1);
+    BoxLink link(port);
+    EXPECT_EQ(link.readBoxIdentity(), 512);
+    ASSERT_TRUE(link.obdRequest(1, 0x2F));
+    EXPECT_EQ(link.replyData[reply::A], 0x9A);
+    port.closePort();
+
+    kill(child, SIGTERM);
+    int status = 0;
+    waitpid(child, &status, 0);
+    fclose(said);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir_ / "COM2")));
+}
+
+}  // namespace
