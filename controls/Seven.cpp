@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPolygon>
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <utility>
 
@@ -211,8 +212,9 @@ bool TSevenSegment::hasSignCell() const {
 }
 
 // The picture that places the number in the row: with leading zeros the integer part is
-// padded to the digits left of the point; a count of decimals outside the row is held
-// to the row, since the point must fall inside it.
+// padded to the digits left of the point. A count of decimals outside 0..NumberOfDigits
+// is held to that range (the point must fall inside the picture); a negative count
+// without leading zeros rounds to a whole number.
 std::string TSevenSegment::numberPicture() const {
     const int n = numberOfDigits_;
     if (!leadingZeros_) return "0." + std::string(std::size_t(std::max(numberOfDecimals_, 0)), '0');
