@@ -1,0 +1,19 @@
+// The tester's program: one window, driven by its 100 ms tick, talking to the interface box
+// on a COM port.
+#include <QApplication>
+#include <QThread>
+
+#include "Unit1.h"
+#include "messageboxes.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("eobd"));
+    MessageBoxes boxes;
+    SerialPort port([&boxes](const std::string& text) { boxes.showMessage(text); });
+    TForm1 Form1(
+        port, [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); }, boxes);
+    boxes.setParent(&Form1);
+    Form1.showMaximized();
+    return app.exec();
+}

@@ -1,0 +1,348 @@
+// The tick, the click handlers and the menu screens.
+#include <QCloseEvent>
+#include <QPushButton>
+
+#include "app/screens.h"
+#include "support/form_fixture.h"
+
+namespace {
+
+std::vector<std::string> menuLines(const TForm1& f) {
+    return {f.dis1->Value(), f.dis2->Value(), f.dis3->Value(), f.dis4->Value()};
+}
+
+std::vector<std::string> group(const TForm1& f, int g) {
+    auto first = f.state.menuTexts.begin() + 4 * (g - 1);
+    return {first, first + 4};
+}
+
+void expectMenuColor(const TForm1& f, TColor color) {
+    for (const TDotMatrix5x7* line : {f.dis1, f.dis2, f.dis3, f.dis4})
+        EXPECT_EQ(line->OnColor(), color) << line->objectName().toStdString();
+}
+
+bool infoPanelsVisible(const TForm1& f) {
+    return f.prop->isVisible() && f.tipp->isVisible() && f.motp->isVisible() &&
+           f.chipp->isVisible();
+}
+
+bool infoPanelsHidden(const TForm1& f) {
+    return f.prop->isHidden() && f.tipp->isHidden() && f.motp->isHidden() && f.chipp->isHidden();
+}
+
+bool infoFieldsBlank(const TForm1& f) {
+    return f.pro->Value() == " " && f.tip->Value() == " " && f.motor->Value() == " " &&
+           f.cip->Value() == " ";
+}
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+}  // namespace
+
+using Banner = FormFixture;
+
+TEST_F(Banner, ShowsFourFullLinesAndPausesAfterPainting) {
+    PaintCounter counter;
+    form->dis1->installEventFilter(&counter);
+    int paintsAtPause = -1;
+    form->sleep = [&](int ms) {
+        paintsAtPause = counter.paints;
+        pauses.push_back(ms);
+    };
+    form->Panel3->show();
+    form->setMenuColor(clRed);
+
+    runTicks(1);
+
+    EXPECT_EQ(screenState(), 1);
+    EXPECT_EQ(form->dis1->Value(), "   TARVIKSCAN PLUS  ");
+    EXPECT_EQ(form->dis2->Value(), "********************");
+    EXPECT_EQ(form->dis3->Value().rfind(" v 1.0.2", 0), 0u);
+    for (const std::string& line : menuLines(*form)) EXPECT_EQ(line.size(), 20u) << line;
+    expectMenuColor(*form, clLime);
+    EXPECT_TRUE(form->Panel3->isHidden());
+    EXPECT_EQ(pauses, std::vector<int>{3000});
+    EXPECT_GT(paintsAtPause, 0) << "the banner must be painted before the pause";
+}
+
+TEST_F(Banner, StaysUntilTheStartScreenReplacesIt) {
+    copyFile(testsupport::sampleMenuTexts(), "menutexts.txt");
+    runTicks(2);  // banner, then the menu text file
+    EXPECT_EQ(form->dis1->Value(), "   TARVIKSCAN PLUS  ");
+    EXPECT_EQ(screenState(), 5);
+    runTicks(1);
+    EXPECT_EQ(menuLines(*form), group(*form, 1));
+}
+
+TEST_F(FormFixture, StartScreen) {
+    loadMenuTexts();
+    form->Panel3->show();
+    form->geri->show();
+    for (QWidget* w : std::initializer_list<QWidget*>{form->mil, form->mili, form->ffz, form->ffzi,
+                                                      form->prop, form->chipp})
+        w->show();
+    form->pro->setValue("J1850 VPW");
+    form->state.demoMode = true;
+
+    runTicks(1);
+
+    EXPECT_EQ(screenState(), 5);
+    EXPECT_FALSE(form->state.demoMode);
+    EXPECT_EQ(menuLines(*form), group(*form, 1));
+    EXPECT_EQ(form->dis1->Value(), " EOBD/OBD-II TESTER");
+    expectMenuColor(*form, clLime);
+    EXPECT_TRUE(form->tamam->isVisible());
+    EXPECT_TRUE(form->geri->isHidden());
+    EXPECT_TRUE(form->cik->isVisible());
+    EXPECT_TRUE(form->Panel3->isHidden());
+    EXPECT_TRUE(infoPanelsHidden(*form));
+    EXPECT_TRUE(infoFieldsBlank(*form));
+    for (QWidget* w : std::initializer_list<QWidget*>{form->mil, form->mili, form->ffz, form->ffzi})
+        EXPECT_TRUE(w->isHidden()) << w->objectName().toStdString();
+}
+
+TEST_F(FormFixture, ConnectScreen) {
+    loadMenuTexts();
+    runTicks(1);
+    form->ffz->show();
+    form->ffzi->show();
+    form->tamamclick();
+    runTicks(1);
+
+    EXPECT_EQ(screenState(), 10);
+    EXPECT_EQ(menuLines(*form), group(*form, 2));
+    expectMenuColor(*form, clLime);
+    EXPECT_TRUE(form->tamam->isVisible());
+    EXPECT_TRUE(form->geri->isVisible());
+    EXPECT_TRUE(infoPanelsVisible(*form));
+    EXPECT_TRUE(infoFieldsBlank(*form));
+    EXPECT_TRUE(form->ffz->isHidden());
+    EXPECT_TRUE(form->ffzi->isHidden());
+}
+
+// No box answers when line 2 chooses no port: the connection ends on the red screen.
+TEST_F(FormFixture, NoConnectionScreenThenDemoOrBackToStart) {
+    writeSampleMenuTexts('0');
+    goToState(1);
+    runTicks(2);
+    form->tamamclick();
+    runTicks(1);
+    form->tamamclick();
+    runTicks(2);  // the connection attempt, then the no-connection screen
+
+    ASSERT_EQ(screenState(), 21);
+    EXPECT_EQ(menuLines(*form), group(*form, 3));
+    expectMenuColor(*form, clRed);
+    EXPECT_TRUE(form->tamam->isVisible());
+    EXPECT_TRUE(form->geri->isVisible());
+    EXPECT_TRUE(infoPanelsVisible(*form));
+
+    form->gericlick();
+    runTicks(1);
+    EXPECT_EQ(screenState(), 5);
+    expectMenuColor(*form, clLime);
+    EXPECT_TRUE(infoPanelsHidden(*form));
+    form->tamamclick();
+    runTicks(1);
+    EXPECT_TRUE(infoFieldsBlank(*form)) << "fields come back blank";
+
+    goToState(21);
+    form->tamamclick();
+    EXPECT_EQ(screenState(), 100);
+}
+
+struct Click {
+    std::uint16_t state;
+    bool demo;
+    void (TForm1::*handler)();
+    const char* name;
+    std::uint16_t next;
+};
+
+class ClickTable : public FormFixture, public ::testing::WithParamInterface<Click> {};
+
+TEST_P(ClickTable, LeadsToItsNextState) {
+    const Click& c = GetParam();
+    form->state.demoMode = c.demo;
+    goToState(c.state);
+    (form.get()->*c.handler)();
+    EXPECT_EQ(screenState(), c.next);
+}
+
+constexpr std::uint16_t anyState = 50;
+
+INSTANTIATE_TEST_SUITE_P(
+    Handlers, ClickTable,
+    ::testing::Values(Click{5, false, &TForm1::tamamclick, "ok", 10},
+                      Click{10, false, &TForm1::tamamclick, "ok", 20},
+                      Click{21, false, &TForm1::tamamclick, "ok", 100},
+                      Click{1, false, &TForm1::tamamclick, "ok", 1},
+                      Click{20, false, &TForm1::tamamclick, "ok", 20},
+                      Click{50, false, &TForm1::tamamclick, "ok", 50},
+                      Click{101, true, &TForm1::tamamclick, "ok", 101},
+                      Click{10, false, &TForm1::gericlick, "back", 5},
+                      Click{21, false, &TForm1::gericlick, "back", 5},
+                      Click{50, false, &TForm1::gericlick, "back", 5},
+                      Click{101, true, &TForm1::gericlick, "back", 5},
+                      Click{103, true, &TForm1::gericlick, "back", 100},
+                      Click{143, false, &TForm1::gericlick, "back", 41},
+                      Click{5, false, &TForm1::gericlick, "back", 5},
+                      Click{42, false, &TForm1::gericlick, "back", 42},
+                      Click{44, false, &TForm1::gericlick, "back", 44},
+                      Click{100, true, &TForm1::gericlick, "back", 100},
+                      Click{102, true, &TForm1::gericlick, "back", 102},
+                      Click{30, false, &TForm1::gericlick, "back", 30},
+                      Click{anyState, false, &TForm1::onmiliclk, "lamp", 43},
+                      Click{101, true, &TForm1::onmiliclk, "lamp", 110},
+                      Click{anyState, false, &TForm1::onffziclick, "marker", 141},
+                      Click{101, true, &TForm1::onffziclick, "marker", 102},
+                      Click{44, false, &TForm1::geributonclick, "codesBack", 42},
+                      Click{110, true, &TForm1::geributonclick, "codesBack", 100},
+                      Click{44, false, &TForm1::silbutonclick, "clear", 45},
+                      Click{110, true, &TForm1::silbutonclick, "clear", 100}),
+    [](const ::testing::TestParamInfo<Click>& info) {
+        return std::string(info.param.name) + "In" + std::to_string(info.param.state) +
+               (info.param.demo ? "Demo" : "");
+    });
+
+TEST_F(FormFixture, LampClickShowsTheTroubleCodePanel) {
+    goToState(50);
+    form->Panel3->show();
+    form->onmiliclk();
+    EXPECT_TRUE(form->dtc->isVisible());
+}
+
+TEST_F(FormFixture, ClearInTheDemoResetsItsLampAndMarker) {
+    form->state.demoMode = true;
+    form->state.demoTicks = 15;
+    for (QWidget* w : std::initializer_list<QWidget*>{form->mil, form->mili, form->ffz, form->ffzi})
+        w->show();
+    goToState(110);
+    form->silbutonclick();
+    EXPECT_EQ(screenState(), 100);
+    EXPECT_EQ(form->state.demoTicks, 0);
+    EXPECT_TRUE(form->mili->isHidden());
+    EXPECT_TRUE(form->ffzi->isHidden());
+}
+
+TEST_F(FormFixture, LeavingTheDemoMakesTheLampLeadToTheLiveCodesAgain) {
+    loadMenuTexts();
+    form->state.demoMode = true;
+    goToState(101);
+    form->gericlick();
+    runTicks(1);
+    form->onmiliclk();
+    EXPECT_EQ(screenState(), 43);
+}
+
+TEST_F(FormFixture, StatesWithoutAStepDoNothing) {
+    loadMenuTexts();
+    runTicks(1);
+    const auto before = menuLines(*form);
+    for (std::uint16_t s : {30, 44, 103, 2, 999, 65535}) {
+        goToState(s);
+        runTicks(1);
+        EXPECT_EQ(screenState(), s);
+        EXPECT_EQ(menuLines(*form), before);
+    }
+    EXPECT_TRUE(messages.errors.empty());
+    EXPECT_TRUE(pauses.empty());
+}
+
+TEST_F(FormFixture, AFailedStepShowsTheErrorBoxOnEveryTickUntilItSucceeds) {
+    goToState(1);
+    runTicks(1);
+    EXPECT_EQ(messages.errors, std::vector<std::string>{"File not found."});
+    EXPECT_EQ(screenState(), 1);
+    EXPECT_TRUE(form->cik->isVisible());
+    EXPECT_TRUE(form->Timer1 != nullptr);
+
+    runTicks(1);
+    EXPECT_EQ(messages.errors.size(), 2u);
+
+    copyFile(testsupport::sampleMenuTexts(), "menutexts.txt");
+    runTicks(1);
+    EXPECT_EQ(screenState(), 5);
+    EXPECT_EQ(messages.errors.size(), 2u);
+}
+
+TEST_F(FormFixture, NoTickStartsWhileAnErrorBoxIsOpen) {
+    goToState(1);
+    // The box's own event loop fires the timer; by then the file has appeared.
+    messages.onError = [this] {
+        copyFile(testsupport::sampleMenuTexts(), "menutexts.txt");
+        form->ontimer();
+    };
+    runTicks(1);
+    EXPECT_EQ(screenState(), 1);
+    EXPECT_EQ(messages.errors.size(), 1u);
+}
+
+TEST_F(FormFixture, NoTickStartsDuringAnotherTick) {
+    copyFile(testsupport::sampleMenuTexts(), "menutexts.txt");
+    // A tick fired inside the banner's pause would read the file at once.
+    form->sleep = [this](int) { form->ontimer(); };
+    runTicks(1);
+    EXPECT_EQ(screenState(), 1);
+    EXPECT_FALSE(box.wasOpened());
+}
+
+TEST_F(FormFixture, NoTickStartsWhileNoPortIsShown) {
+    writeFile("menutexts.txt", "x\r\n4\r\n");
+    box.setOpenFails(true);
+    goToState(1);
+    // A tick inside the message box's loop would read the file and open the port again.
+    messages.onMessage = [this] { form->ontimer(); };
+    runTicks(1);
+    EXPECT_EQ(messages.shown, std::vector<std::string>{"no port"});
+    EXPECT_EQ(box.openCalls(), 1u);
+    EXPECT_EQ(screenState(), 5);
+}
+
+// Closes and reports whether the port was still open at the moment the window closed.
+class CloseWatcher : public QObject {
+public:
+    explicit CloseWatcher(const sim::SimulatedBox& box) : box_(box) {}
+    bool closed = false;
+    bool portOpenAtClose = true;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Close) {
+            closed = true;
+            portOpenAtClose = box_.isOpen();
+        }
+        return false;
+    }
+
+private:
+    const sim::SimulatedBox& box_;
+};
+
+TEST_F(FormFixture, ExitClosesThePortBeforeTheWindow) {
+    loadMenuTexts();
+    ASSERT_TRUE(box.isOpen());
+    CloseWatcher watcher(box);
+    form->installEventFilter(&watcher);
+    form->cikClick();
+    EXPECT_TRUE(watcher.closed);
+    EXPECT_FALSE(watcher.portOpenAtClose);
+    EXPECT_TRUE(box.wasClosed());
+    EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(FormFixture, ExitWithoutAnOpenPortStillClosesTheWindow) {
+    writeFile("menutexts.txt", "x\r\n0\r\n");
+    goToState(1);
+    runTicks(1);
+    form->cikClick();
+    EXPECT_FALSE(box.wasOpened());
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(messages.shown.empty());
+}
