@@ -124,6 +124,9 @@ void TForm1::gericlick() {
         case 103:
             state.screenState = 100;
             break;
+        // Also while the freeze frame is still being read: a car that keeps timing out
+        // would otherwise hold the screen in 142 for good.
+        case 142:
         case 143:
             state.screenState = 41;
             break;

@@ -1,0 +1,198 @@
+// The freeze frame screen on a simulated car: its bitmaps, the code panel in slot 1, the
+// stored values read once with the bytes shifted by the frame number, and the way back.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+
+#include "diag/readings.h"
+#include "diag/steps.h"
+#include "support/form_fixture.h"
+
+namespace {
+
+using sim::FaultKind;
+
+struct Slot {
+    int left;
+    int top;
+};
+constexpr Slot slot1{24, 24}, slot2{24, 112}, slot3{24, 200}, slot4{24, 288}, slot15{704, 376};
+
+class FreezeFrame : public FormFixture {
+protected:
+    explicit FreezeFrame(sim::Vehicle car = sim::petrolIso9141()) : FormFixture(std::move(car)) {
+        loadMenuTexts();
+    }
+    void reachLiveData() {
+        goToState(20);
+        for (int i = 0; i < 10 && screenState() != 50; ++i) runTicks(1);
+        ASSERT_EQ(screenState(), 50);
+        runTicks(1);
+        ASSERT_TRUE(form->ffzi->isVisible());
+    }
+    // The marker click and the screen's steps up to the waiting state.
+    void openFreezeFrame() {
+        form->onffziclick();
+        ASSERT_EQ(screenState(), 141);
+        runTicks(2);
+    }
+    // A car whose freeze frame holds `pids` with the given stored bytes.
+    void storeFrame(std::set<std::uint8_t> pids,
+                    std::map<std::uint8_t, std::vector<std::uint8_t>> values) {
+        box.vehicle().freezePids = std::move(pids);
+        box.vehicle().freezeValues = std::move(values);
+    }
+    QFrame& panelOf(PanelId id) { return *form->panel(id).panel; }
+    std::string shown(PanelId id) { return form->panel(id).display->Value(); }
+    static void expectAt(const QWidget& w, Slot s) {
+        EXPECT_TRUE(w.isVisible()) << w.objectName().toStdString();
+        EXPECT_EQ(w.x(), s.left) << w.objectName().toStdString();
+        EXPECT_EQ(w.y(), s.top) << w.objectName().toStdString();
+    }
+    std::size_t freezeRequests() {
+        std::size_t n = 0;
+        for (int pid = 0; pid < 0x41; ++pid)
+            n += box.requestCount(2, static_cast<std::uint8_t>(pid));
+        return n;
+    }
+};
+
+TEST_F(FreezeFrame, StoredValuesBesideTheCodeInSlotOne) {
+    storeFrame({0x02, 0x04, 0x05, 0x0C}, {{0x04, {0x80}}, {0x05, {0x00}}, {0x0C, {0x1A, 0xF8}}});
+    reachLiveData();
+    ASSERT_TRUE(panelOf(PanelId::map).isVisible());  // live screen shows manifold pressure
+    openFreezeFrame();
+
+    EXPECT_EQ(screenState(), 143);
+    expectAt(*form->cdtc, slot1);
+    EXPECT_EQ(form->cdtcd->Value(), "P0100");
+    expectAt(panelOf(PanelId::load), slot2);
+    expectAt(panelOf(PanelId::ect), slot3);
+    expectAt(panelOf(PanelId::rpm), slot4);
+    EXPECT_FALSE(panelOf(PanelId::map).isVisible());  // not in the freeze frame
+    EXPECT_FALSE(panelOf(PanelId::dtcc).isVisible());
+    EXPECT_EQ(shown(PanelId::load), "  50");
+    EXPECT_EQ(shown(PanelId::ect), " -40");
+    EXPECT_EQ(shown(PanelId::rpm), "1726");  // B and C of the reply, A being the frame number
+    // The bitmap and one request per stored value; PID 02 is not read again.
+    EXPECT_EQ(box.requestCount(2, 0x00), 1u);
+    EXPECT_EQ(box.requestCount(2, 0x02), 0u);
+    EXPECT_EQ(freezeRequests(), 4u);
+    EXPECT_EQ(form->dis1->Value(), form->state.menuTexts[20]);
+
+    // The waiting state hides the lamp and the marker and asks nothing more.
+    runTicks(3);
+    EXPECT_EQ(screenState(), 143);
+    EXPECT_FALSE(form->mili->isVisible() || form->mil->isVisible());
+    EXPECT_FALSE(form->ffzi->isVisible() || form->ffz->isVisible());
+    EXPECT_EQ(freezeRequests(), 4u);
+}
+
+TEST_F(FreezeFrame, UntickedReadingShowsDashesAndIsNotRequested) {
+    storeFrame({0x04, 0x0C}, {{0x04, {0x80}}, {0x0C, {0x1A, 0xF8}}});
+    reachLiveData();
+    form->panel(PanelId::load).check->setChecked(false);
+    openFreezeFrame();
+    EXPECT_EQ(screenState(), 143);
+    EXPECT_EQ(shown(PanelId::load), "----");
+    expectAt(panelOf(PanelId::load), slot2);  // keeps its slot
+    EXPECT_EQ(box.requestCount(2, 0x04), 0u);
+    EXPECT_EQ(shown(PanelId::rpm), "1726");
+}
+
+TEST_F(FreezeFrame, BackReturnsToLiveDataWhoseValuesReplaceTheStoredOnes) {
+    storeFrame({0x0C}, {{0x0C, {0x3F, 0xFC}}});  // 4095 rpm stored
+    reachLiveData();
+    openFreezeFrame();
+    ASSERT_EQ(shown(PanelId::rpm), "4095");
+    ASSERT_TRUE(form->geri->isVisible());
+    form->gericlick();
+    EXPECT_EQ(screenState(), 41);
+    runTicks(3);  // live bitmaps, layout, first pass
+    EXPECT_EQ(screenState(), 50);
+    EXPECT_FALSE(form->cdtc->isVisible());
+    EXPECT_TRUE(panelOf(PanelId::map).isVisible());
+    EXPECT_EQ(form->state.supportedPids, sim::supportBitmaps(box.vehicle().mode1Pids));
+    EXPECT_EQ(shown(PanelId::rpm), " 780");  // the idling engine, not the stored value
+}
+
+class AllPidsFreezeFrame : public FreezeFrame {
+protected:
+    AllPidsFreezeFrame() : FreezeFrame(sim::j1850AllPids()) {}
+};
+
+TEST_F(AllPidsFreezeFrame, EveryEntryStoredFillsTheFifteenSlots) {
+    reachLiveData();
+    openFreezeFrame();
+    EXPECT_EQ(screenState(), 143);
+    expectAt(*form->cdtc, slot1);
+    EXPECT_EQ(form->cdtcd->Value(), "P0300");
+    expectAt(panelOf(PanelId::dtcc), slot2);
+    expectAt(panelOf(PanelId::maf), slot15);  // entry 14, PID 10
+    for (PanelId id : {PanelId::app, PanelId::o2b1s1, PanelId::o2b2s2, PanelId::egr, PanelId::fli,
+                       PanelId::baro}) {
+        EXPECT_FALSE(panelOf(id).isVisible()) << static_cast<int>(id);
+    }
+    // PID 20 is in the first bitmap: the second bitmap is read from B to E.
+    EXPECT_EQ(box.requestCount(2, 0x20), 1u);
+    EXPECT_EQ(form->state.supportedPids, sim::supportBitmaps(box.vehicle().freezePids));
+    // Hidden panels' readings are still read, by their own bits, PID 33 the last.
+    EXPECT_EQ(box.requestCount(2, 0x33), 1u);
+    EXPECT_EQ(shown(PanelId::baro), " 101");
+    EXPECT_EQ(box.requestCount(2, 0x01), 0u);
+}
+
+TEST_F(FreezeFrame, SecondBitmapFillsBytesFourToSeven) {
+    storeFrame({0x22, 0x2C, 0x33}, {{0x22, {0x01, 0x2C}}, {0x2C, {0x33}}, {0x33, {99}}});
+    reachLiveData();
+    openFreezeFrame();
+    EXPECT_EQ(screenState(), 143);
+    EXPECT_EQ(form->state.supportedPids,
+              (std::array<std::uint8_t, 8>{0, 0, 0, 0x01, 0x40, 0x10, 0x20, 0}));
+    expectAt(panelOf(PanelId::frp), slot2);
+    expectAt(panelOf(PanelId::egr), slot3);
+    expectAt(panelOf(PanelId::baro), slot4);
+    EXPECT_EQ(form->motor->Value(), "Diesel");
+    EXPECT_EQ(shown(PanelId::frp), "  30");
+    EXPECT_EQ(shown(PanelId::egr), "  20");
+    EXPECT_EQ(shown(PanelId::baro), "  99");
+}
+
+TEST_F(FreezeFrame, UnansweredBitmapRequestLeavesTheBitmapsClear) {
+    reachLiveData();
+    sim::Fault silent;
+    silent.kind = FaultKind::silence;
+    silent.byteIndex = sim::answer::status;
+    box.armFault(silent);
+    openFreezeFrame();
+    // No bit means no panel and no value request; the code panel alone stands.
+    EXPECT_EQ(form->state.supportedPids, (std::array<std::uint8_t, 8>{}));
+    EXPECT_EQ(screenState(), 143);
+    EXPECT_TRUE(form->cdtc->isVisible());
+    EXPECT_FALSE(panelOf(PanelId::load).isVisible());
+    EXPECT_EQ(freezeRequests(), 1u);
+}
+
+TEST_F(FreezeFrame, TimeOutRebuildsTheScreenOnTheNextTickAndBackLeaves) {
+    reachLiveData();
+    form->onffziclick();
+    runTicks(1);  // bitmaps
+    ASSERT_EQ(screenState(), 142);
+    sim::Fault cut;
+    cut.kind = FaultKind::silence;
+    cut.byteIndex = sim::answer::frame(1);
+    cut.command = 0;  // every answer from now on
+    box.armFault(cut);
+    runTicks(2);
+    EXPECT_EQ(screenState(), 142);
+    EXPECT_TRUE(form->cdtc->isVisible());
+    EXPECT_EQ(box.requestCount(2, 0x04), 2u);  // each tick starts again from the first row
+    EXPECT_EQ(box.requestCount(2, 0x05), 0u);
+
+    // A car that never answers again: Back leads out to the live screen.
+    ASSERT_TRUE(form->geri->isVisible());
+    form->gericlick();
+    EXPECT_EQ(screenState(), 41);
+}
+
+}  // namespace
