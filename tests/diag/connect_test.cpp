@@ -1,0 +1,230 @@
+#include <functional>
+
+#include "diag/car_fixture.h"
+
+namespace {
+
+using sim::Fault;
+using sim::FaultKind;
+
+class Connect : public CarFixture {
+protected:
+    std::string cip() { return form->cip->Value(); }
+    std::string pro() { return form->pro->Value(); }
+    std::string tip() { return form->tip->Value(); }
+    std::string motor() { return form->motor->Value(); }
+};
+
+struct CarCase {
+    const char* name;
+    std::function<void(sim::SimulatedBox&)> setUp;
+    std::uint16_t screen;
+    const char* cip;
+    const char* pro;
+    const char* tip;
+    const char* motor;
+};
+
+void silentBox(sim::SimulatedBox& box) {
+    Fault silence;
+    silence.kind = FaultKind::silence;
+    silence.command = 0;
+    box.armFault(silence);
+}
+
+// Every ready-made car from OK on the connect screen to the screen it settles on.
+TEST_F(Connect, EachCarEndsOnItsScreenWithItsTexts) {
+    const CarCase cases[] = {
+        {"petrol ISO 9141-2", [](auto& b) { b.vehicle() = sim::petrolIso9141(); }, 50, "2600 v1.06",
+         "ISO9141-2", "EOBD", "Benzin"},
+        {"diesel CAN 29-bit", [](auto& b) { b.vehicle() = sim::dieselCan29(); }, 50, "2600 v1.06",
+         "CAN 29/500", "EOBD", "Diesel"},
+        // Fifteen panels fill the grid before the oxygen sensors and the rail pressure come,
+        // so the fuel field keeps the start screen's blank.
+        {"J1850 every PID", [](auto& b) { b.vehicle() = sim::j1850AllPids(); }, 50, "2600 v1.06",
+         "J1850 VPWM  ", "OBDII", " "},
+        {"box without a car", [](auto& b) { b.vehicle() = sim::noCar(); }, 30, "2600 v1.06", " ",
+         " ", " "},
+        {"no box", silentBox, 21, " ", " ", " ", " "},
+    };
+    for (const CarCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        box.clearFaults();
+        c.setUp(box);
+        goToState(5);
+        connect();
+        runTicks(2);
+        EXPECT_EQ(screenState(), c.screen);
+        EXPECT_EQ(cip(), c.cip);
+        EXPECT_EQ(pro(), c.pro);
+        EXPECT_EQ(tip(), c.tip);
+        EXPECT_EQ(motor(), c.motor);
+        // Only the no-connection screen offers OK (to the demo) again.
+        EXPECT_EQ(form->tamam->isHidden(), c.screen != 21);
+    }
+}
+
+TEST_F(Connect, LiveScreenShowsTheValueAreaAndBackWithTheWaitingTexts) {
+    connect();
+    EXPECT_EQ(screenState(), 50);
+    EXPECT_FALSE(form->Panel3->isHidden());
+    EXPECT_FALSE(form->geri->isHidden());
+    EXPECT_EQ(form->dis1->Value(), form->state.menuTexts[16]);
+    EXPECT_EQ(form->dis4->Value(), form->state.menuTexts[19]);
+}
+
+TEST_F(Connect, NoBoxLeavesTheChipFieldAndSendsNoIdentityCommands) {
+    silentBox(box);
+    pressOkToConnect();
+    runTicks(1);
+    EXPECT_EQ(screenState(), 21);
+    EXPECT_EQ(cip(), " ");
+    // Only the presence command went out.
+    ASSERT_FALSE(box.sentPerCommand().empty());
+    EXPECT_EQ(box.sentPerCommand().back(), std::vector<std::uint8_t>{3});
+}
+
+// A box that answers but finds no car: Back leads out of the otherwise dead end.
+TEST_F(Connect, BoxWithoutACarOffersBackToTheStartScreen) {
+    useCar(sim::noCar());
+    pressOkToConnect();
+    runTicks(3);
+    EXPECT_EQ(screenState(), 30);
+    EXPECT_FALSE(form->geri->isHidden());
+    EXPECT_TRUE(form->tamam->isHidden());
+    EXPECT_EQ(cip(), "2600 v1.06");
+    form->gericlick();
+    runTicks(1);
+    EXPECT_EQ(screenState(), 5);
+    EXPECT_TRUE(form->geri->isHidden());
+}
+
+struct IdentityCase {
+    const char* name;
+    std::function<void(sim::Vehicle&)> change;
+    const char* cip;
+    const char* pro;
+    const char* tip;
+};
+
+TEST_F(Connect, IdentityFieldsFollowTheBoxAndTheCar) {
+    const IdentityCase cases[] = {
+        {"older chip with a lone byte", [](auto& v) { v.loneChipByte = true; }, "2000 v1.06",
+         "ISO9141-2", "EOBD"},
+        {"version of four digits", [](auto& v) { v.firmwareVersion = 1000; }, "2600 v10.00",
+         "ISO9141-2", "EOBD"},
+        {"zero chip and version",
+         [](auto& v) {
+             v.chipNumber = 0;
+             v.firmwareVersion = 0;
+         },
+         "   0 v0.00", "ISO9141-2", "EOBD"},
+        {"ISO 9141-2 second word", [](auto& v) { v.protocolMask = 2; }, "2600 v1.06", "ISO9141-2",
+         "EOBD"},
+        {"two protocol bits", [](auto& v) { v.protocolMask = 3; }, "2600 v1.06", " ", "EOBD"},
+        {"J1850 PWM", [](auto& v) { v.protocolMask = 16; }, "2600 v1.06", "j1850 PWM   ", "EOBD"},
+        {"KWP2000 fast", [](auto& v) { v.protocolMask = 8; }, "2600 v1.06", "KWP2000 fast", "EOBD"},
+        {"CAN 11/250", [](auto& v) { v.protocolMask = 64; }, "2600 v1.06", "CAN 11/250", "EOBD"},
+        {"longest standard name", [](auto& v) { v.mode1Values[0x1C] = sim::fixedValue({9}); },
+         "2600 v1.06", "ISO9141-2", "EOBD&OBD&OBDII"},
+        {"standard 0", [](auto& v) { v.mode1Values[0x1C] = sim::fixedValue({0}); }, "2600 v1.06",
+         "ISO9141-2", " "},
+        {"standard 10", [](auto& v) { v.mode1Values[0x1C] = sim::fixedValue({10}); }, "2600 v1.06",
+         "ISO9141-2", " "},
+        {"standard 3", [](auto& v) { v.mode1Values[0x1C] = sim::fixedValue({3}); }, "2600 v1.06",
+         "ISO9141-2", "OBD & OBDII"},
+    };
+    for (const IdentityCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::Vehicle car = sim::petrolIso9141();
+        c.change(car);
+        useCar(car);
+        goToState(5);
+        connect();
+        EXPECT_EQ(cip(), c.cip);
+        EXPECT_EQ(pro(), c.pro);
+        EXPECT_EQ(tip(), c.tip);
+    }
+}
+
+// An earlier reply's bytes must not pass for the OBD standard when its request failed.
+TEST_F(Connect, FailedStandardRequestKeepsTheField) {
+    for (const sim::NoAnswer noAnswer : {sim::NoAnswer::refuse, sim::NoAnswer::silent}) {
+        sim::Vehicle car = sim::petrolIso9141();
+        car.mode1Pids.erase(0x1C);
+        car.mode1Values.erase(0x1C);
+        useCar(car);
+        box.options().noAnswer = noAnswer;
+        goToState(5);
+        pressOkToConnect();
+        runTicks(1);
+        form->link.replyData = {6, 0, 0, 0, 0, 0};
+        runTicks(1);
+        EXPECT_EQ(screenState(), 41);
+        EXPECT_EQ(tip(), " ");
+    }
+}
+
+struct BitmapFailure {
+    const char* name;
+    sim::Vehicle car;
+    FaultKind kind;
+    std::size_t command;  // 1: the PID 00 request, 2: the PID 20 request
+};
+
+TEST_F(Connect, FailedBitmapRequestLeavesItsBytesZero) {
+    const BitmapFailure cases[] = {
+        {"PID 00 times out", sim::petrolIso9141(), FaultKind::silence, 1},
+        {"PID 00 refused", sim::petrolIso9141(), FaultKind::refuse, 1},
+        {"PID 20 times out", sim::dieselCan29(), FaultKind::silence, 2},
+        {"PID 20 refused", sim::dieselCan29(), FaultKind::refuse, 2},
+    };
+    for (const BitmapFailure& c : cases) {
+        SCOPED_TRACE(c.name);
+        useCar(c.car);
+        goToState(5);
+        pressOkToConnect();
+        runTicks(2);  // connect and identify
+        ASSERT_EQ(screenState(), 41);
+        form->link.replyData = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+        Fault fault;
+        fault.kind = c.kind;
+        fault.byteIndex = sim::answer::status;
+        fault.value = sim::statusNoData;
+        fault.command = c.command;
+        box.armFault(fault);
+        runTicks(1);
+        box.clearFaults();
+        EXPECT_EQ(screenState(), 42);
+        std::array<std::uint8_t, 8> expected{};
+        if (c.command == 2) {
+            const auto all = sim::supportBitmaps(c.car.mode1Pids);
+            std::copy(all.begin(), all.begin() + 4, expected.begin());
+        }
+        EXPECT_EQ(form->state.supportedPids, expected);
+    }
+}
+
+TEST_F(Connect, SecondBitmapIsAskedForOnlyWhenPid20IsSupported) {
+    connect();
+    EXPECT_EQ(box.requestCount(1, 0x20), 0u);
+    EXPECT_EQ(form->state.supportedPids, sim::supportBitmaps(box.vehicle().mode1Pids));
+
+    useCar(sim::dieselCan29());
+    goToState(5);
+    connect();
+    EXPECT_EQ(box.requestCount(1, 0x20), 1u);
+    EXPECT_EQ(form->state.supportedPids, sim::supportBitmaps(box.vehicle().mode1Pids));
+}
+
+// Coming back from the freeze frame: the freeze frame's bitmaps are replaced, not merged.
+TEST_F(Connect, RereadingTheBitmapsClearsWhatWasThere) {
+    connect();
+    form->state.supportedPids.fill(0xFF);
+    goToState(41);
+    runTicks(1);
+    EXPECT_EQ(form->state.supportedPids, sim::supportBitmaps(box.vehicle().mode1Pids));
+    EXPECT_EQ(screenState(), 42);
+}
+
+}  // namespace
