@@ -117,6 +117,7 @@ void TForm1::gericlick() {
     switch (state.screenState) {
         case 10:
         case 21:
+        case 30:  // a box that found no car: back to the start screen
         case 50:
         case 101:
             state.screenState = 5;

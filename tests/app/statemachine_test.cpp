@@ -199,7 +199,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Click{44, false, &TForm1::gericlick, "back", 44},
                       Click{100, true, &TForm1::gericlick, "back", 100},
                       Click{102, true, &TForm1::gericlick, "back", 102},
-                      Click{30, false, &TForm1::gericlick, "back", 30},
+                      Click{30, false, &TForm1::gericlick, "back", 5},
                       Click{anyState, false, &TForm1::onmiliclk, "lamp", 43},
                       Click{101, true, &TForm1::onmiliclk, "lamp", 110},
                       Click{anyState, false, &TForm1::onffziclick, "marker", 141},
