@@ -248,6 +248,10 @@ void buildCodePanel(TForm1& form) {
     addMatrices(form, form.dtc, codeLines, codeLine);
     addButton(form, form.dtc, clearButton);
     addButton(form, form.dtc, codesBackButton);
+    // Unlike the buttons of the menu area these are not hidden on their own: they come and
+    // go with their panel, so Clear and Back are there whenever the codes are.
+    form.silbut->show();
+    form.geribut->show();
     form.dtc->hide();
 }
 

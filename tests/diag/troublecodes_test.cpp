@@ -176,6 +176,7 @@ TEST_F(TroubleCodes, ThreeCodesOfAnOlderProtocolWithTheirDescriptions) {
     openCodes();
     EXPECT_EQ(screenState(), 44);
     EXPECT_TRUE(form->dtc->isVisible());
+    EXPECT_TRUE(form->silbut->isVisible() && form->geribut->isVisible());
     // The first code's high byte sits ahead of A in the frame.
     EXPECT_EQ(form->link.rxBuffer[4], 0x03);
     EXPECT_EQ(rows(), (std::vector<std::string>{"P0300 misfire", "P0171 lean bank 1",
