@@ -70,11 +70,18 @@ public:
     double chipNumber = 0;
 
 private:
-    // One identity command: purge, command byte, status, then H and L into word. False on
-    // a time-out; a high byte that came without its low byte is kept in loneHighByte_.
-    bool identityWord(std::uint8_t command, std::uint16_t statusTimeoutMs, std::uint16_t& word);
+    // How far one identity command got: the word H * 256 + L when both bytes came, or the
+    // high byte alone when the low byte did not.
+    struct IdentityWord {
+        std::optional<std::uint16_t> word;
+        std::optional<std::uint8_t> loneHigh;
+    };
+
+    // Reads one answer byte; a byte that came is kept in lastReply. False on a time-out,
+    // which leaves lastReply as it was.
+    bool readReplyByte(std::uint16_t timeoutMs);
+    IdentityWord identityWord(std::uint8_t command, std::uint16_t statusTimeoutMs);
     bool copyReplyData(std::size_t frameLength);
 
     BytePort& port_;
-    std::optional<std::uint8_t> loneHighByte_;
 };

@@ -30,63 +30,61 @@ std::size_t firstDataIndex(std::uint16_t protocolMask) {
 void BoxLink::pingBox() {
     port_.purgePort();
     port_.writeByte(cmdPresence);
-    lastReply = port_.readByte(100);
-    if (port_.timedOut()) return;
+    if (!readReplyByte(100)) return;
     port_.readByte(50);
     if (port_.timedOut()) return;
     port_.readByte(50);
 }
 
-bool BoxLink::identityWord(std::uint8_t command, std::uint16_t statusTimeoutMs,
-                           std::uint16_t& word) {
-    port_.purgePort();
-    port_.writeByte(command);
-    lastReply = port_.readByte(statusTimeoutMs);
+bool BoxLink::readReplyByte(std::uint16_t timeoutMs) {
+    const std::uint8_t b = port_.readByte(timeoutMs);
     if (port_.timedOut()) return false;
-    const std::uint8_t high = port_.readByte(50);
-    if (port_.timedOut()) return false;
-    const std::uint8_t low = port_.readByte(50);
-    if (port_.timedOut()) {
-        loneHighByte_ = high;
-        return false;
-    }
-    word = static_cast<std::uint16_t>(high * 256 + low);
+    lastReply = b;
     return true;
 }
 
+BoxLink::IdentityWord BoxLink::identityWord(std::uint8_t command, std::uint16_t statusTimeoutMs) {
+    port_.purgePort();
+    port_.writeByte(command);
+    if (!readReplyByte(statusTimeoutMs)) return {};
+    const std::uint8_t high = port_.readByte(50);
+    if (port_.timedOut()) return {};
+    const std::uint8_t low = port_.readByte(50);
+    if (port_.timedOut()) return {.word = std::nullopt, .loneHigh = high};
+    return {.word = static_cast<std::uint16_t>(high * 256 + low), .loneHigh = std::nullopt};
+}
+
+// An identity that ends before the protocol word counts as no vehicle protocol: 0.
 std::uint16_t BoxLink::readBoxIdentity() {
-    std::uint16_t word = 0;
-    if (!identityWord(cmdPresence, 1000, word)) return 0;
-    if (!identityWord(cmdFirmware, 500, word)) return 0;
-    firmwareVersion = word;
+    if (!identityWord(cmdPresence, 1000).word) return 0;
 
-    loneHighByte_.reset();
-    if (identityWord(cmdChip, 500, word)) {
-        chipNumber = word;
-    } else if (loneHighByte_ == oldChipByte) {
+    const IdentityWord firmware = identityWord(cmdFirmware, 500);
+    if (!firmware.word) return 0;
+    firmwareVersion = *firmware.word;
+
+    const IdentityWord chip = identityWord(cmdChip, 500);
+    if (chip.word)
+        chipNumber = *chip.word;
+    else if (chip.loneHigh == oldChipByte)
         chipNumber = oldChipNumber;
-    } else {
+    else
         return 0;
-    }
 
-    // An identity that ends before the protocol word counts as no vehicle protocol.
-    if (!identityWord(cmdProtocol, 500, word)) return 0;
-    protocolMask = word;
+    const IdentityWord protocol = identityWord(cmdProtocol, 500);
+    if (!protocol.word) return 0;
+    protocolMask = *protocol.word;
     return protocolMask;
 }
 
 bool BoxLink::obdRequest(std::uint8_t mode, std::uint8_t pid) {
     port_.purgePort();
     port_.writeByte(cmdObdRequest);
-    lastReply = port_.readByte(500);
-    if (port_.timedOut() || lastReply != requestAccepted) return false;
+    if (!readReplyByte(500) || lastReply != requestAccepted) return false;
 
     port_.writeByte(mode);
     if (pid != noPid) port_.writeByte(pid);
-    lastReply = port_.readByte(500);
-    if (port_.timedOut() || lastReply != frameFollows) return false;
-    lastReply = port_.readByte(100);
-    if (port_.timedOut() || lastReply == 0) return false;
+    if (!readReplyByte(500) || lastReply != frameFollows) return false;
+    if (!readReplyByte(100) || lastReply == 0) return false;
 
     const std::size_t length = lastReply;
     for (std::size_t i = 0; i < length; ++i) {

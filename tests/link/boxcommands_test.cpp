@@ -85,10 +85,13 @@ const LateByte lateBytes[] = {
     {Cmd::ping, 1, answer::high, 50, "ping first byte"},
     {Cmd::ping, 1, answer::low, 50, "ping second byte"},
     {Cmd::identity, 1, answer::idStatus, 1000, "presence status"},
+    {Cmd::identity, 1, answer::high, 50, "presence first byte"},
     {Cmd::identity, 1, answer::low, 50, "presence second byte"},
     {Cmd::identity, 2, answer::idStatus, 500, "firmware status"},
     {Cmd::identity, 2, answer::high, 50, "firmware H"},
+    {Cmd::identity, 2, answer::low, 50, "firmware L"},
     {Cmd::identity, 3, answer::idStatus, 500, "chip status"},
+    {Cmd::identity, 3, answer::high, 50, "chip H"},
     {Cmd::identity, 3, answer::low, 50, "chip L"},
     {Cmd::identity, 4, answer::idStatus, 500, "protocol status"},
     {Cmd::identity, 4, answer::high, 50, "protocol H"},
@@ -141,6 +144,31 @@ TEST(BoxCommands, SilentBoxWaitsTheFirstTimeOutOnly) {
         EXPECT_TRUE(b.link.timedOut());
         EXPECT_EQ(b.box.nowUs(), row.waitUs);
         EXPECT_EQ(b.box.sentPerCommand().size(), 1u);  // nothing after the silent command
+    }
+}
+
+// lastReply holds the last acknowledge, status or length byte that came; a read that
+// times out stores nothing.
+TEST(BoxCommands, TimeOutKeepsTheLastReplyByteThatCame) {
+    struct Row {
+        Cmd cmd;
+        std::size_t silentFrom;
+        std::uint8_t lastReply;
+    };
+    const Row rows[] = {
+        {Cmd::ping, answer::idStatus, 0x55},     {Cmd::ping, answer::high, 3},
+        {Cmd::request, answer::ack, 0x55},       {Cmd::request, answer::status, 6},
+        {Cmd::request, answer::length, 2},       {Cmd::request, answer::frame(0), 7},
+        {Cmd::identity, answer::idStatus, 0x55},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.silentFrom);
+        Bench b(sim::petrolIso9141());
+        b.link.lastReply = 0x55;
+        b.fault(FaultKind::silence, row.silentFrom);
+        EXPECT_FALSE(run(b, row.cmd));
+        EXPECT_TRUE(b.link.timedOut());
+        EXPECT_EQ(b.link.lastReply, row.lastReply);
     }
 }
 
@@ -353,10 +381,15 @@ TEST(ObdRequest, LongestFrameFillsTheWholeBuffer) {
     std::iota(value.begin(), value.end(), std::uint8_t{1});
     v.mode1Values[0x0D] = sim::fixedValue(value);
     Bench b(v);
+    stain(b.link);
     ASSERT_TRUE(b.link.obdRequest(1, 0x0D));
     EXPECT_EQ(b.link.lastReply, 255);
     EXPECT_EQ(b.link.rxBuffer[5], 1);
     EXPECT_EQ(b.link.rxBuffer[253], 249);
+    const std::uint8_t checksum =
+        std::accumulate(b.link.rxBuffer.begin(), b.link.rxBuffer.begin() + 254, std::uint8_t{0},
+                        [](std::uint8_t sum, std::uint8_t x) { return std::uint8_t(sum + x); });
+    EXPECT_EQ(b.link.rxBuffer[254], checksum);
 }
 
 TEST(ObdRequest, NoiseBeforeTheCommandIsPurged) {
