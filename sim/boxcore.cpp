@@ -98,6 +98,17 @@ void appendCode(std::vector<std::uint8_t>& message, std::uint16_t code) {
 
 }  // namespace
 
+std::int64_t putOnLine(const Answer& answer, std::int64_t nowUs, std::uint32_t bytePeriodUs,
+                       std::deque<WireByte>& line) {
+    std::int64_t at = nowUs;
+    for (const TimedByte& byte : answer.bytes) {
+        at += byte.gapUs;
+        if (!line.empty()) at = std::max(at, line.back().atUs + bytePeriodUs);
+        line.push_back({at, byte.value});
+    }
+    return line.empty() ? nowUs : line.back().atUs;
+}
+
 BoxCore::BoxCore(Vehicle vehicle, BoxOptions options)
     : vehicle_(std::move(vehicle)), options_(options) {}
 

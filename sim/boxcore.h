@@ -28,6 +28,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <utility>
 #include <vector>
@@ -97,6 +98,19 @@ struct Answer {
     std::vector<TimedByte> bytes;
     bool hangUp = false;  // the line drops after the last of these bytes
 };
+
+// A byte on the line to the PC and the moment it arrives there.
+struct WireByte {
+    std::int64_t atUs;
+    std::uint8_t value;
+};
+
+// Puts an answer to a PC byte sent at nowUs on the line. The line carries one byte at a
+// time, so the answer queues behind bytes still going out, a byte period apart at least.
+// Returns when the last byte on the line arrives (nowUs when the line is empty): the moment
+// the line drops when the answer ends in a hang-up.
+std::int64_t putOnLine(const Answer& answer, std::int64_t nowUs, std::uint32_t bytePeriodUs,
+                       std::deque<WireByte>& line);
 
 class BoxCore {
 public:

@@ -23,8 +23,8 @@ void printHelp() {
         "\n"
         "Serves a simulated OBD interface box with a car behind it on a pseudo-terminal and\n"
         "links it as DIR/COM<N>, where the tester looks for its port (COM1 for the port digit\n"
-        "1 of menutexts.txt). Run the tester in DIR. Serves until Ctrl-C or SIGTERM, then\n"
-        "removes the link. The tester may close and reopen the port meanwhile.\n"
+        "1 of menutexts.txt). Run the tester in DIR. Serves until Ctrl-C, SIGTERM or\n"
+        "SIGHUP, then removes the link. The tester may close and reopen the port meanwhile.\n"
         "\n"
         "  --vehicle NAME  petrol: ISO 9141-2 petrol car, stored code P0100, lamp on,\n"
         "                          freeze frame (default)\n"
@@ -100,8 +100,8 @@ int main(int argc, char** argv) {
 
     struct sigaction sa {};
     sa.sa_handler = requestStop;
-    sigaction(SIGINT, &sa, nullptr);
-    sigaction(SIGTERM, &sa, nullptr);
+    // Closing the terminal it runs in stops it as cleanly as Ctrl-C: the link goes too.
+    for (const int stopSignal : {SIGINT, SIGTERM, SIGHUP}) sigaction(stopSignal, &sa, nullptr);
 
     std::printf("serving %s on %s, linked as %s\n", vehicle.name.c_str(),
                 server.slavePath().c_str(), server.linkPath().c_str());

@@ -105,14 +105,8 @@ void PtyServer::takeInput() {
     for (ssize_t i = 0; i < n; ++i) {
         const std::int64_t now = nowUs();
         const Answer answer = core_.receive(buf[i], now - startUs_);
-        std::int64_t at = now;
-        const std::int64_t period = core_.options().bytePeriodUs;
-        for (const TimedByte& byte : answer.bytes) {
-            at += byte.gapUs;
-            if (!due_.empty()) at = std::max(at, due_.back().atUs + period);
-            due_.push_back({at, byte.value});
-        }
-        if (answer.hangUp) hangUpAtUs_ = due_.empty() ? now : due_.back().atUs;
+        const std::int64_t lastUs = putOnLine(answer, now, core_.options().bytePeriodUs, due_);
+        if (answer.hangUp) hangUpAtUs_ = lastUs;
     }
 }
 

@@ -37,11 +37,6 @@ public:
     BoxCore& core() { return core_; }
 
 private:
-    struct Due {
-        std::int64_t atUs;
-        std::uint8_t value;
-    };
-
     std::int64_t nowUs() const;
     void takeInput();
     void sendDue();
@@ -53,7 +48,7 @@ private:
     std::string slavePath_;
     std::string linkPath_;
     std::string error_;
-    std::deque<Due> due_;
+    std::deque<WireByte> due_;
     std::int64_t hangUpAtUs_ = -1;
     std::int64_t startUs_ = 0;
 };

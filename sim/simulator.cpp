@@ -22,7 +22,7 @@ void SimulatedBox::purgePort() {
     commands_.emplace_back();
     // Only what has already arrived is in the receive buffer; bytes still on the line
     // arrive after the purge, as on a real port.
-    std::erase_if(pending_, [this](const Arrival& a) { return a.atUs <= nowUs_; });
+    std::erase_if(pending_, [this](const WireByte& a) { return a.atUs <= nowUs_; });
 }
 
 void SimulatedBox::writeByte(std::uint8_t b) {
@@ -34,15 +34,8 @@ void SimulatedBox::writeByte(std::uint8_t b) {
 }
 
 void SimulatedBox::schedule(const Answer& answer) {
-    std::int64_t at = nowUs_;
-    const std::int64_t period = core_.options().bytePeriodUs;
-    for (const TimedByte& byte : answer.bytes) {
-        at += byte.gapUs;
-        // One byte at a time on the wire: an answer queues behind bytes still going out.
-        if (!pending_.empty()) at = std::max(at, pending_.back().atUs + period);
-        pending_.push_back({at, byte.value});
-    }
-    if (answer.hangUp) hungUpAtUs_ = (pending_.empty() ? nowUs_ : pending_.back().atUs) + 1;
+    const std::int64_t lastUs = putOnLine(answer, nowUs_, core_.options().bytePeriodUs, pending_);
+    if (answer.hangUp) hungUpAtUs_ = lastUs + 1;
 }
 
 std::uint8_t SimulatedBox::readByte(std::uint16_t timeoutMs) {
@@ -75,8 +68,8 @@ void SimulatedBox::closePort() {
 
 void SimulatedBox::addNoise(const std::vector<std::uint8_t>& bytes) {
     const auto firstLater = std::find_if(pending_.begin(), pending_.end(),
-                                         [this](const Arrival& a) { return a.atUs > nowUs_; });
-    std::vector<Arrival> noise;
+                                         [this](const WireByte& a) { return a.atUs > nowUs_; });
+    std::vector<WireByte> noise;
     for (const std::uint8_t b : bytes) noise.push_back({nowUs_, b});
     pending_.insert(firstLater, noise.begin(), noise.end());
 }

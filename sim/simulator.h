@@ -63,11 +63,6 @@ public:
     const std::vector<std::string>& messages() const { return messages_; }
 
 private:
-    struct Arrival {
-        std::int64_t atUs;
-        std::uint8_t value;
-    };
-
     void schedule(const Answer& answer);
     bool lineUp() const { return hungUpAtUs_ < 0 || nowUs_ < hungUpAtUs_; }
 
@@ -75,7 +70,7 @@ private:
     MessageSink showMessage_;
     std::vector<std::string> messages_;
     std::int64_t nowUs_ = 0;
-    std::deque<Arrival> pending_;  // bytes on their way to the PC, in arrival order
+    std::deque<WireByte> pending_;  // bytes on their way to the PC, in arrival order
     std::int64_t hungUpAtUs_ = -1;
     bool timedOut_ = false;
     bool open_ = false;
