@@ -1,6 +1,5 @@
 #include "Seven.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPolygon>
 #include <algorithm>
@@ -37,9 +36,7 @@ void setSevenSegmentErrorReport(SevenSegmentErrorReport report) {
 
 // ---- TCustomSevenSegment ----------------------------------------------------------------
 
-TCustomSevenSegment::TCustomSevenSegment(QWidget* owner) : QWidget(owner) {
-    // The control paints every pixel itself; the parent need not erase beneath it.
-    setAttribute(Qt::WA_OpaquePaintEvent);
+TCustomSevenSegment::TCustomSevenSegment(QWidget* owner) : TGraphicControl(owner) {
     resize(200, 50);
     setSpace(2);
     setHorzSpace(8);
@@ -74,11 +71,6 @@ void TCustomSevenSegment::setHorzSpace(int v) {
 
 void TCustomSevenSegment::setVertSpace(int v) {
     vertSpace_ = v;
-    update();
-}
-
-void TCustomSevenSegment::setColor(TColor v) {
-    color_ = v;
     update();
 }
 
@@ -133,43 +125,13 @@ void TCustomSevenSegment::DrawDigit(int code, QPainter& canvas, const QRect& cel
     const std::uint8_t pattern =
         code >= 0 && code < int(SegmentPatterns.size()) ? SegmentPatterns[std::size_t(code)] : 0;
     for (int i = 0; i < 7; ++i) {
-        canvas.setBrush(toQColor((pattern >> i) & 1 ? onColor_ : offColor_));
+        ledcanvas::setBrush(canvas, (pattern >> i) & 1 ? onColor_ : offColor_);
         canvas.drawPolygon(segments[i]);
     }
 }
 
 void TCustomSevenSegment::AdvanceCell(QRect& cell, int cellWidth) {
     cell.translate(cellWidth, 0);
-}
-
-void TCustomSevenSegment::changeEvent(QEvent* e) {
-    QWidget::changeEvent(e);
-}
-
-void TCustomSevenSegment::showEvent(QShowEvent* e) {
-    QWidget::showEvent(e);
-    update();
-}
-
-void TCustomSevenSegment::hideEvent(QHideEvent* e) {
-    QWidget::hideEvent(e);
-    update();
-}
-
-// Accepting the press keeps the release with this control, as a button click would.
-void TCustomSevenSegment::mousePressEvent(QMouseEvent* e) {
-    if (e->button() == Qt::LeftButton)
-        e->accept();
-    else
-        QWidget::mousePressEvent(e);
-}
-
-// A click is a left-button release over the control.
-void TCustomSevenSegment::mouseReleaseEvent(QMouseEvent* e) {
-    if (e->button() != Qt::LeftButton || !rect().contains(e->position().toPoint()))
-        return QWidget::mouseReleaseEvent(e);
-    e->accept();
-    emit clicked();
 }
 
 // ---- TSevenSegment ----------------------------------------------------------------------
@@ -246,7 +208,7 @@ QImage TSevenSegment::render() {
         return QImage();
     }
     const int W = width(), H = height();
-    QImage image = ledcanvas::blank(W, H, color_);
+    QImage image = ledcanvas::blank(W, H, Color());
     if (image.isNull()) return image;
     QPainter canvas(&image);
     ledcanvas::prepare(canvas);
@@ -269,54 +231,57 @@ void TSevenSegment::drawSign(QPainter& canvas, const QRect& cell, bool negative)
     const int z = std::min(cell.right() - cell.left(), cell.bottom() - cell.top());
     const int zh = z / 2, ht = thickness_ / 2;
     const int cx = cell.left() + zh, cy = cell.top() + zh;
-    const QColor plus = toQColor(negative ? offColor_ : onColor_);
-    const QColor minus = toQColor(negative ? onColor_ : offColor_);
-    ledcanvas::fillBox(canvas, cx - ht, cy - zh, cx + ht, cy + zh, plus);
-    ledcanvas::fillBox(canvas, cx - zh, cy - ht, cx + zh, cy + ht, plus);
-    ledcanvas::fillBox(canvas, cx - zh, cy + z - ht, cx + zh, cy + z + ht, minus);
+    ledcanvas::setBrush(canvas, negative ? offColor_ : onColor_);
+    ledcanvas::fillBox(canvas, cx - ht, cy - zh, cx + ht, cy + zh);
+    ledcanvas::fillBox(canvas, cx - zh, cy - ht, cx + zh, cy + ht);
+    ledcanvas::setBrush(canvas, negative ? onColor_ : offColor_);
+    ledcanvas::fillBox(canvas, cx - zh, cy + z - ht, cx + zh, cy + z + ht);
 }
 
 // Marks (points and colons) sit on cell boundaries and take no cell. Only a point that
-// could still land inside the row counts as a mark; the text is right-aligned, so a text
-// longer than the row loses its leftmost characters.
-void TSevenSegment::drawText(QPainter& canvas, QRect& cell, int cw, const std::string& s) {
-    const int digits = numberOfDigits_;
+// could still land inside the row counts as a mark; one further left falls in the part
+// that is cut off.
+int TSevenSegment::countMarks(const std::string& s) const {
     int marks = 0;
     for (std::size_t i = 0; i < s.size(); ++i) {
         const int after = int(s.size() - 1 - i);
-        if ((s[i] == '.' && after <= digits) || s[i] == ':') ++marks;
+        if ((s[i] == '.' && after <= numberOfDigits_) || s[i] == ':') ++marks;
     }
-    const int n = int(s.size()) - marks;
+    return marks;
+}
+
+// The text is right-aligned, so a text longer than the row loses its leftmost characters.
+void TSevenSegment::drawText(QPainter& canvas, QRect& cell, int cw, const std::string& s) {
+    const int digits = numberOfDigits_;
+    const int marks = countMarks(s);
+    const int n = int(s.size()) - marks;  // characters that take a cell
     const int lead = digits - n;
     const int positions = digits + marks;
-    const int ht = thickness_ / 2;
-    const int B = cell.bottom();
-    const int yc = B / 2;
     bool previousWasMark = false;
     for (int k = 1; k <= positions; ++k) {
         const int code = digits - k >= n ? kBlank : CharToSegmentCode(s[std::size_t(k - lead - 1)]);
         if (!isMark(code)) DrawDigit(code, canvas, cell);
-        const int x = cell.left();
-        if (showDecimalPoint_ && !previousWasMark && horzSpace_ > thickness_ && k != 1) {
-            // An unlit point shows only in numeric mode; as text it takes the background.
-            const TColor unlit = valueType_ == ssNumeric ? offColor_ : color_;
-            ledcanvas::fillBox(canvas, x - ht, B - thickness_, x + ht + 1, B,
-                               toQColor(code == kPoint ? onColor_ : unlit));
-        }
-        if (code == kColon) {
-            const QColor on = toQColor(onColor_);
-            ledcanvas::fillBox(canvas, x - ht, yc - thickness_ - 4, x + ht + 1, yc - 4, on);
-            ledcanvas::fillBox(canvas, x - ht, yc + 4, x + ht + 1, yc + thickness_ + 4, on);
-        }
+        if (showDecimalPoint_ && !previousWasMark && horzSpace_ > thickness_ && k != 1)
+            drawPoint(canvas, cell, code == kPoint);
+        if (code == kColon) drawColon(canvas, cell);
         previousWasMark = isMark(code);
         if (!previousWasMark) AdvanceCell(cell, cw);
     }
 }
 
-// A repaint that cannot build its text is abandoned: the screen keeps what it showed.
-void TSevenSegment::paintEvent(QPaintEvent*) {
-    if (!isVisible()) return;
-    const QImage image = render();
-    if (image.isNull()) return;
-    QPainter(this).drawImage(0, 0, image);
+// The point sits at the foot of the cell's left edge. An unlit point shows only in
+// numeric mode; as text it takes the background, so it cannot be mistaken for a value.
+void TSevenSegment::drawPoint(QPainter& canvas, const QRect& cell, bool lit) {
+    const int x = cell.left(), B = cell.bottom(), ht = thickness_ / 2;
+    const TColor unlit = valueType_ == ssNumeric ? offColor_ : Color();
+    ledcanvas::setBrush(canvas, lit ? onColor_ : unlit);
+    ledcanvas::fillBox(canvas, x - ht, B - thickness_, x + ht + 1, B);
+}
+
+// Two dots on the cell's left edge, 4 pixels above and below the centre line.
+void TSevenSegment::drawColon(QPainter& canvas, const QRect& cell) {
+    const int x = cell.left(), yc = cell.bottom() / 2, ht = thickness_ / 2;
+    ledcanvas::setBrush(canvas, onColor_);
+    ledcanvas::fillBox(canvas, x - ht, yc - thickness_ - 4, x + ht + 1, yc - 4);
+    ledcanvas::fillBox(canvas, x - ht, yc + 4, x + ht + 1, yc + thickness_ + 4);
 }

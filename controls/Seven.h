@@ -2,13 +2,13 @@
 #pragma once
 
 #include <QPainter>
-#include <QWidget>
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 
+#include "graphiccontrol.h"
 #include "ledtypes.h"
 
 // One byte per segment code 0..37; bit i lights segment i (a..g).
@@ -19,8 +19,19 @@ extern const std::array<std::uint8_t, 38> SegmentPatterns;
 using SevenSegmentErrorReport = std::function<void(const std::string& message)>;
 void setSevenSegmentErrorReport(SevenSegmentErrorReport report);
 
-class TCustomSevenSegment : public QWidget {
+class TCustomSevenSegment : public TGraphicControl {
     Q_OBJECT
+    // The published properties, in their published order, so they can be read and set
+    // by name as any other property of the control.
+    Q_PROPERTY(std::string Value READ Value WRITE setValue)
+    Q_PROPERTY(int Thickness READ Thickness WRITE setThickness)
+    Q_PROPERTY(int Space READ Space WRITE setSpace)
+    Q_PROPERTY(int HorzSpace READ HorzSpace WRITE setHorzSpace)
+    Q_PROPERTY(int VertSpace READ VertSpace WRITE setVertSpace)
+    Q_PROPERTY(TColor Color READ Color WRITE setColor)
+    Q_PROPERTY(TColor OnColor READ OnColor WRITE setOnColor)
+    Q_PROPERTY(TColor OffColor READ OffColor WRITE setOffColor)
+    Q_PROPERTY(int NumberOfDigits READ NumberOfDigits WRITE setNumberOfDigits)
 public:
     explicit TCustomSevenSegment(QWidget* owner = nullptr);
 
@@ -34,8 +45,6 @@ public:
     void setHorzSpace(int v);
     int VertSpace() const { return vertSpace_; }
     void setVertSpace(int v);
-    TColor Color() const { return color_; }
-    void setColor(TColor v);
     TColor OnColor() const { return onColor_; }
     void setOnColor(TColor v);
     TColor OffColor() const { return offColor_; }
@@ -45,25 +54,16 @@ public:
 
     static int CharToSegmentCode(char ch);
 
-signals:
-    void clicked();
-
 protected:
     void DrawDigit(int code, QPainter& canvas,
                    const QRect& cell);  // cell: left, top, right, bottom
     static void AdvanceCell(QRect& cell, int cellWidth);
-    void changeEvent(QEvent* e) override;
-    void showEvent(QShowEvent* e) override;
-    void hideEvent(QHideEvent* e) override;
-    void mousePressEvent(QMouseEvent* e) override;
-    void mouseReleaseEvent(QMouseEvent* e) override;
 
     std::string value_ = "0";
     int thickness_ = 5;
     int space_ = 2;
     int horzSpace_ = 8;
     int vertSpace_ = 6;
-    TColor color_ = clBlack;
     TColor onColor_ = clRed;
     TColor offColor_ = clDarkGray;
     int numberOfDigits_ = 6;
@@ -71,6 +71,11 @@ protected:
 
 class TSevenSegment : public TCustomSevenSegment {
     Q_OBJECT
+    Q_PROPERTY(int NumberOfDecimals READ NumberOfDecimals WRITE setNumberOfDecimals)
+    Q_PROPERTY(bool ShowDecimalPoint READ ShowDecimalPoint WRITE setShowDecimalPoint)
+    Q_PROPERTY(bool ShowPlusMinus READ ShowPlusMinus WRITE setShowPlusMinus)
+    Q_PROPERTY(bool LeadingZeros READ LeadingZeros WRITE setLeadingZeros)
+    Q_PROPERTY(TValueType ValueType READ ValueType WRITE setValueType)
 public:
     explicit TSevenSegment(QWidget* owner = nullptr);
 
@@ -87,10 +92,7 @@ public:
 
     // Draws the control as a repaint would into a fresh image of the control's size.
     // Returns a null image when the repaint is abandoned (numeric Value that is not a number).
-    QImage render();
-
-protected:
-    void paintEvent(QPaintEvent* e) override;
+    QImage render() override;
 
 private:
     struct DisplayText {
@@ -102,7 +104,10 @@ private:
     std::string numberPicture() const;
     bool hasSignCell() const;
     void drawSign(QPainter& canvas, const QRect& cell, bool negative);
+    int countMarks(const std::string& s) const;
     void drawText(QPainter& canvas, QRect& cell, int cw, const std::string& s);
+    void drawPoint(QPainter& canvas, const QRect& cell, bool lit);
+    void drawColon(QPainter& canvas, const QRect& cell);
 
     int numberOfDecimals_ = 0;
     bool showDecimalPoint_ = true;

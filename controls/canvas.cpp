@@ -2,6 +2,15 @@
 
 namespace ledcanvas {
 
+namespace {
+
+// The box less its right column and bottom row; empty when nothing is to be painted.
+QRect paintedPart(int x1, int y1, int x2, int y2) {
+    return QRect(x1, y1, x2 - x1 - 1, y2 - y1 - 1);
+}
+
+}  // namespace
+
 QImage blank(int w, int h, TColor background) {
     QImage image(w, h, QImage::Format_RGB32);
     image.fill(toQColor(background));
@@ -13,16 +22,18 @@ void prepare(QPainter& p) {
     p.setPen(Qt::NoPen);
 }
 
-void fillBox(QPainter& p, int x1, int y1, int x2, int y2, const QColor& c) {
-    const int w = x2 - x1 - 1, h = y2 - y1 - 1;
-    if (w > 0 && h > 0) p.fillRect(QRect(x1, y1, w, h), c);
+void setBrush(QPainter& p, TColor c) {
+    p.setBrush(toQColor(c));
 }
 
-void fillEllipseBox(QPainter& p, int x1, int y1, int x2, int y2, const QColor& c) {
-    const int w = x2 - x1 - 1, h = y2 - y1 - 1;
-    if (w <= 0 || h <= 0) return;
-    p.setBrush(c);
-    p.drawEllipse(QRect(x1, y1, w, h));
+void fillBox(QPainter& p, int x1, int y1, int x2, int y2) {
+    const QRect r = paintedPart(x1, y1, x2, y2);
+    if (!r.isEmpty()) p.drawRect(r);
+}
+
+void fillEllipseBox(QPainter& p, int x1, int y1, int x2, int y2) {
+    const QRect r = paintedPart(x1, y1, x2, y2);
+    if (!r.isEmpty()) p.drawEllipse(r);
 }
 
 }  // namespace ledcanvas

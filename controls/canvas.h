@@ -17,10 +17,14 @@ QImage blank(int w, int h, TColor background);
 // Prepares a painter the way the displays draw: aliased, no outline.
 void prepare(QPainter& p);
 
+// The shapes below fill with the painter's current brush, so a run of shapes in one
+// colour costs a single brush change.
+void setBrush(QPainter& p, TColor c);
+
 // Paints x1..x2-2, y1..y2-2; an empty or inverted box paints nothing.
-void fillBox(QPainter& p, int x1, int y1, int x2, int y2, const QColor& c);
+void fillBox(QPainter& p, int x1, int y1, int x2, int y2);
 
 // The filled ellipse inside the same pixels that fillBox would paint.
-void fillEllipseBox(QPainter& p, int x1, int y1, int x2, int y2, const QColor& c);
+void fillEllipseBox(QPainter& p, int x1, int y1, int x2, int y2);
 
 }  // namespace ledcanvas

@@ -1,6 +1,5 @@
 #include "dmatrix.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 
 #include "canvas.h"
@@ -19,9 +18,7 @@ bool dotLit(unsigned char code, int row, int column) {
 
 }  // namespace
 
-TDotMatrix5x7::TDotMatrix5x7(QWidget* owner) : QWidget(owner) {
-    // The control paints every pixel itself; the parent need not erase beneath it.
-    setAttribute(Qt::WA_OpaquePaintEvent);
+TDotMatrix5x7::TDotMatrix5x7(QWidget* owner) : TGraphicControl(owner) {
     resize(300, 36);
 }
 
@@ -55,11 +52,6 @@ void TDotMatrix5x7::setNumberOfDigits(int v) {
     update();
 }
 
-void TDotMatrix5x7::setColor(TColor v) {
-    color_ = v;
-    update();
-}
-
 void TDotMatrix5x7::setOnColor(TColor v) {
     onColor_ = v;
     update();
@@ -77,7 +69,7 @@ void TDotMatrix5x7::setAlignment(TAlignment v) {
 
 QImage TDotMatrix5x7::render() {
     const int w = width(), h = height();
-    QImage image = ledcanvas::blank(w, h, color_);
+    QImage image = ledcanvas::blank(w, h, Color());
     if (image.isNull()) return image;
     QPainter canvas(&image);
     ledcanvas::prepare(canvas);
@@ -85,10 +77,7 @@ QImage TDotMatrix5x7::render() {
     const int cw = w / numberOfDigits_;
     QRect cell(QPoint((w - cw * numberOfDigits_) / 2 + horzSpace_ / 2, vertSpace_ / 2),
                QSize(cw, h));
-    DotPitchX = (cw - horzSpace_) / kColumns;
-    DotOffsetX = ((cw - horzSpace_) - kColumns * DotPitchX) / 2 + (DotPitchX - thickness_) / 2;
-    DotPitchY = (h - vertSpace_) / kRows;
-    DotOffsetY = ((h - vertSpace_) - kRows * DotPitchY) / 2 + (DotPitchY - thickness_) / 2;
+    layOutDots(cw, h);
 
     const int length = int(value_.size());
     const int lead = leadCells(length);
@@ -98,6 +87,16 @@ QImage TDotMatrix5x7::render() {
         cell.translate(cw, 0);
     }
     return image;
+}
+
+// Each offset first centres the block of 5 (or 7) pitches in the space the cell leaves,
+// then centres a dot of Thickness in its pitch.
+void TDotMatrix5x7::layOutDots(int cellWidth, int height) {
+    DotPitchX = (cellWidth - horzSpace_) / kColumns;
+    DotOffsetX =
+        ((cellWidth - horzSpace_) - kColumns * DotPitchX) / 2 + (DotPitchX - thickness_) / 2;
+    DotPitchY = (height - vertSpace_) / kRows;
+    DotOffsetY = ((height - vertSpace_) - kRows * DotPitchY) / 2 + (DotPitchY - thickness_) / 2;
 }
 
 int TDotMatrix5x7::leadCells(int length) const {
@@ -113,56 +112,19 @@ void TDotMatrix5x7::DrawChar(int index, QPainter& canvas, const QRect& cell) {
     const unsigned char code = blank ? 0 : static_cast<unsigned char>(value_[index - 1]);
     const int x0 = cell.left() + DotOffsetX, y0 = cell.top() + DotOffsetY;
     for (const bool litPass : {true, false}) {
-        const QColor colour = toQColor(litPass ? onColor_ : offColor_);
+        ledcanvas::setBrush(canvas, litPass ? onColor_ : offColor_);
         for (int r = 0; r < kRows; ++r) {
             for (int c = 0; c < kColumns; ++c) {
                 if ((!blank && dotLit(code, r, c)) != litPass) continue;
-                drawDot(canvas, x0 + c * DotPitchX, y0 + r * DotPitchY, colour);
+                drawDot(canvas, x0 + c * DotPitchX, y0 + r * DotPitchY);
             }
         }
     }
 }
 
-void TDotMatrix5x7::drawDot(QPainter& canvas, int x, int y, const QColor& colour) const {
+void TDotMatrix5x7::drawDot(QPainter& canvas, int x, int y) const {
     if (dotMode_ == dmCircle)
-        ledcanvas::fillEllipseBox(canvas, x, y, x + thickness_, y + thickness_, colour);
+        ledcanvas::fillEllipseBox(canvas, x, y, x + thickness_, y + thickness_);
     else
-        ledcanvas::fillBox(canvas, x, y, x + thickness_, y + thickness_, colour);
-}
-
-void TDotMatrix5x7::paintEvent(QPaintEvent*) {
-    if (!isVisible()) return;
-    const QImage image = render();
-    if (image.isNull()) return;
-    QPainter(this).drawImage(0, 0, image);
-}
-
-void TDotMatrix5x7::changeEvent(QEvent* e) {
-    QWidget::changeEvent(e);
-}
-
-void TDotMatrix5x7::showEvent(QShowEvent* e) {
-    QWidget::showEvent(e);
-    update();
-}
-
-void TDotMatrix5x7::hideEvent(QHideEvent* e) {
-    QWidget::hideEvent(e);
-    update();
-}
-
-// Accepting the press keeps the release with this control, as a button click would.
-void TDotMatrix5x7::mousePressEvent(QMouseEvent* e) {
-    if (e->button() == Qt::LeftButton)
-        e->accept();
-    else
-        QWidget::mousePressEvent(e);
-}
-
-// A click is a left-button release over the control.
-void TDotMatrix5x7::mouseReleaseEvent(QMouseEvent* e) {
-    if (e->button() != Qt::LeftButton || !rect().contains(e->position().toPoint()))
-        return QWidget::mouseReleaseEvent(e);
-    e->accept();
-    emit clicked();
+        ledcanvas::fillBox(canvas, x, y, x + thickness_, y + thickness_);
 }

@@ -2,11 +2,11 @@
 #pragma once
 
 #include <QPainter>
-#include <QWidget>
 #include <array>
 #include <cstdint>
 #include <string>
 
+#include "graphiccontrol.h"
 #include "ledtypes.h"
 
 // The built-in font: glyph of code c is the 40-bit number (Font5x7Hi[c] << 8) | Font5x7Lo[c];
@@ -14,8 +14,20 @@
 extern const std::array<std::uint32_t, 128> Font5x7Hi;
 extern const std::array<std::uint8_t, 128> Font5x7Lo;
 
-class TDotMatrix5x7 : public QWidget {
+class TDotMatrix5x7 : public TGraphicControl {
     Q_OBJECT
+    // The published properties, in their published order, so they can be read and set
+    // by name as any other property of the control.
+    Q_PROPERTY(std::string Value READ Value WRITE setValue)
+    Q_PROPERTY(int Thickness READ Thickness WRITE setThickness)
+    Q_PROPERTY(TDotMode DotMode READ DotMode WRITE setDotMode)
+    Q_PROPERTY(int HorzSpace READ HorzSpace WRITE setHorzSpace)
+    Q_PROPERTY(int VertSpace READ VertSpace WRITE setVertSpace)
+    Q_PROPERTY(int NumberOfDigits READ NumberOfDigits WRITE setNumberOfDigits)
+    Q_PROPERTY(TColor Color READ Color WRITE setColor)
+    Q_PROPERTY(TColor OnColor READ OnColor WRITE setOnColor)
+    Q_PROPERTY(TColor OffColor READ OffColor WRITE setOffColor)
+    Q_PROPERTY(TAlignment Alignment READ Alignment WRITE setAlignment)
 public:
     explicit TDotMatrix5x7(QWidget* owner = nullptr);
 
@@ -32,8 +44,6 @@ public:
     void setVertSpace(int v);
     int NumberOfDigits() const { return numberOfDigits_; }
     void setNumberOfDigits(int v);  // never below 1
-    TColor Color() const { return color_; }
-    void setColor(TColor v);
     TColor OnColor() const { return onColor_; }
     void setOnColor(TColor v);
     TColor OffColor() const { return offColor_; }
@@ -42,25 +52,15 @@ public:
     void setAlignment(TAlignment v);
 
     // Draws the control as a repaint would, into a fresh image of the control's size.
-    QImage render();
-
-signals:
-    void clicked();
-
-protected:
-    void paintEvent(QPaintEvent* e) override;
-    void changeEvent(QEvent* e) override;
-    void showEvent(QShowEvent* e) override;
-    void hideEvent(QHideEvent* e) override;
-    void mouseReleaseEvent(QMouseEvent* e) override;
+    QImage render() override;
 
 private:
-    void mousePressEvent(QMouseEvent* e) override;
     // Draws one cell: index is the 1-based position in Value of its character, -1 blank.
     // Of the cell only the left and top are used.
     void DrawChar(int index, QPainter& canvas, const QRect& cell);
-    void drawDot(QPainter& canvas, int x, int y, const QColor& colour) const;
-    int leadCells(int length) const;  // blank cells before a text shorter than the row
+    void drawDot(QPainter& canvas, int x, int y) const;
+    void layOutDots(int cellWidth, int height);  // the pitches and offsets of the dots
+    int leadCells(int length) const;             // blank cells before a text shorter than the row
 
     std::string value_ = "0";
     int thickness_ = 4;
@@ -68,7 +68,6 @@ private:
     int horzSpace_ = 4;
     int vertSpace_ = 2;
     int numberOfDigits_ = 12;
-    TColor color_ = clBlack;
     TColor onColor_ = clRed;
     TColor offColor_ = clDarkGray;
     TAlignment alignment_ = taLeftJustify;

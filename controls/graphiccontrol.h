@@ -1,0 +1,36 @@
+// TGraphicControl: the window-less control base the LED displays are built on.
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+
+#include "ledtypes.h"
+
+// What every display shares with the platform: it paints its whole area itself (so the
+// parent never erases beneath it), shows each repaint in one step from an off-screen
+// image, repaints when its own visibility changes, and reports a left-button click.
+// It also holds the inherited background property Color.
+class TGraphicControl : public QWidget {
+    Q_OBJECT
+public:
+    explicit TGraphicControl(QWidget* owner = nullptr);
+
+    TColor Color() const { return color_; }
+    void setColor(TColor v);
+
+    // Draws the whole control, as a repaint would, into a fresh image of its size. A null
+    // image abandons the repaint: the screen keeps what it showed. The base draws nothing.
+    virtual QImage render();
+
+signals:
+    void clicked();
+
+protected:
+    bool event(QEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+
+private:
+    TColor color_ = clBlack;
+};
