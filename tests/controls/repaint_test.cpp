@@ -95,6 +95,9 @@ TEST(Repaint, NotANumberKeepsWhatTheScreenShowed) {
         return QApplication::primaryScreen()->grabWindow(s.winId()).toImage();
     };
     const QImage before = screenShot();
+    ASSERT_FALSE(before.isNull());
+    EXPECT_EQ(before.pixelColor(before.width() - 10, before.height() / 2), QColor(Qt::red))
+        << "the 8 is on the screen";
     s.setValue("abc");
     QApplication::processEvents();  // a real repaint: must not throw or crash
     EXPECT_EQ(screenShot(), before);

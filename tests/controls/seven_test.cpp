@@ -125,6 +125,7 @@ TEST(SevenSegment, PanelShowsTextRightAligned) {
         {"\xE9", {kBlank, kBlank, kBlank, kBlank}, {}},
         {"", {kBlank, kBlank, kBlank, kBlank}, {}},
         {"1.5.7", {kBlank, 1, 5, 7}, {2, 3}},
+        {"9.87654", {7, 6, 5, 4}, {}},  // five characters after the point: it is cut off
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "'" << c.value << "'");
@@ -158,6 +159,42 @@ TEST(SevenSegment, PointAndColonBoxes) {
             EXPECT_EQ(colourAt(image, x, y), inBox ? s.OnColor() : s.Color()) << x << "," << y;
         }
     }
+}
+
+TEST(SevenSegment, PointMarkNeedsRoomBetweenTheDigits) {
+    const struct {
+        bool showDecimalPoint;
+        int horzSpace;
+        bool drawn;
+    } cases[] = {
+        {true, 8, true},
+        {false, 8, false},
+        {true, 6, true},
+        {true, 5, false},  // no wider than a segment's stroke: there is no gap to put it in
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "ShowDecimalPoint " << c.showDecimalPoint << " HorzSpace " << c.horzSpace);
+        TSevenSegment s;
+        makePanel(s);
+        s.setShowDecimalPoint(c.showDecimalPoint);
+        s.setHorzSpace(c.horzSpace);
+        s.setValue("0.450");
+        expectPoints(s.render(), kPanel, s, 4, c.drawn ? std::set<int>{1} : std::set<int>{},
+                     s.Color());
+    }
+}
+
+TEST(SevenSegment, NumericPropertiesLeaveTextAlone) {
+    TSevenSegment s;
+    makePanel(s);
+    s.setShowPlusMinus(true);
+    s.setLeadingZeros(true);
+    s.setNumberOfDecimals(2);
+    s.setValue("-2.5");
+    const QImage image = s.render();
+    expectDigits(image, kPanel, s, {kBlank, kMinus, 2, 5});  // no sign cell, no formatting
+    expectPoints(image, kPanel, s, 4, {3}, s.Color());
 }
 
 // A numeric display with six cells at the initial size 200 x 50.
