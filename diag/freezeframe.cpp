@@ -15,6 +15,8 @@ constexpr std::uint8_t freezeFrameMode = 2;
 constexpr std::uint8_t firstBitmapPid = 0x00;
 constexpr std::uint8_t secondBitmapPid = 0x20;
 constexpr int freezeMenuGroup = 6;
+// Text of a reading the car refused to give from its freeze frame: every cell dark.
+constexpr const char* notStoredText = "";
 
 // A mode 2 answer carries the frame number in A, so its data begin at B.
 constexpr std::size_t firstDataByte = reply::B;
@@ -50,8 +52,14 @@ bool readStoredValues(TForm1& form) {
             panel.display->setValue(untickedText);
             continue;
         }
-        form.link.obdRequest(freezeFrameMode, reading.pid);
+        const bool answered = form.link.obdRequest(freezeFrameMode, reading.pid);
         if (form.link.timedOut()) return false;
+        // A refused request brings no stored value, and the link still holds the previous
+        // reply: a dark display, never a value the car did not store.
+        if (!answered) {
+            panel.display->setValue(notStoredText);
+            continue;
+        }
         const auto& d = form.link.replyData;
         panel.display->setValue(readingText(reading, d[firstDataByte], d[firstDataByte + 1]));
     }
@@ -66,8 +74,8 @@ void freezeBitmapsStep(TForm1& form) {
     AppState& s = form.state;
     s.supportedPids = {};
     readBitmap(form, firstBitmapPid, 0);
-    // Bit 0 of byte 3 is PID 20: the frame lists further PIDs in a second bitmap.
-    if (s.supportedPids[3] & 0x01) readBitmap(form, secondBitmapPid, 4);
+    // The first bitmap's last bit is PID 20 itself: the frame lists further PIDs in a second.
+    if (isSupported(s.supportedPids, secondBitmapPid)) readBitmap(form, secondBitmapPid, 4);
     s.screenState = 142;
 }
 

@@ -5,6 +5,7 @@
 
 #include "app/Unit1.h"
 #include "format.h"
+#include "readings.h"
 #include "steps.h"
 
 namespace {
@@ -38,6 +39,8 @@ constexpr std::uint8_t pidObdStandard = 0x1C;
 constexpr std::uint8_t pidSupported01to20 = 0x00;
 constexpr std::uint8_t pidSupported21to40 = 0x20;
 constexpr std::uint8_t modeCurrentData = 1;
+// Menu lines shown while the supported PIDs are read.
+constexpr int waitingMenuGroup = 5;
 
 const char* protocolName(std::uint16_t mask) {
     for (const ProtocolName& p : protocolNames)
@@ -62,10 +65,6 @@ void readSupportBitmap(TForm1& form, std::uint8_t pid, std::size_t firstByte) {
     if (!form.link.obdRequest(modeCurrentData, pid)) return;
     for (std::size_t i = 0; i < 4; ++i)
         form.state.supportedPids[firstByte + i] = form.link.replyData[reply::A + i];
-}
-
-bool supportsPid20(const std::array<std::uint8_t, 8>& supportedPids) {
-    return (supportedPids[3] & 0x01) != 0;
 }
 
 }  // namespace
@@ -97,13 +96,15 @@ void identifyStep(TForm1& form) {
 }
 
 void supportedPidsStep(TForm1& form) {
-    form.showMenuGroup(5);
+    form.showMenuGroup(waitingMenuGroup);
     form.Panel3->show();
     form.tamam->hide();
     form.geri->hide();
     form.state.supportedPids.fill(0);
     readSupportBitmap(form, pidSupported01to20, 0);
-    if (supportsPid20(form.state.supportedPids)) readSupportBitmap(form, pidSupported21to40, 4);
+    // The first bitmap's last bit is PID 20 itself: the car has a second bitmap to read.
+    if (isSupported(form.state.supportedPids, pidSupported21to40))
+        readSupportBitmap(form, pidSupported21to40, 4);
     form.state.screenState = 42;
 }
 

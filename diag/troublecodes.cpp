@@ -11,6 +11,8 @@ namespace {
 constexpr std::size_t codeLength = 5;
 constexpr char codeLetters[] = {'P', 'C', 'B', 'U'};
 constexpr const char* blankRow = " ";
+constexpr std::uint8_t modeStoredCodes = 3;
+constexpr std::uint8_t modeClearCodes = 4;
 
 std::uint16_t word(std::uint8_t high, std::uint8_t low) {
     return static_cast<std::uint16_t>(high << 8 | low);
@@ -82,7 +84,7 @@ void readCodesStep(TForm1& form) {
     s.dtcCodes = {};
     // A failed or refused request keeps the link's old bytes; stay here and ask again on
     // the next tick instead of listing codes the car never reported.
-    if (!form.link.obdRequest(3, noPid)) return;
+    if (!form.link.obdRequest(modeStoredCodes, noPid)) return;
     s.dtcCodes = codesFromAnswer(form.link);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         if (s.dtcCodes[i] != 0) showCode(form, *rows[i], s.dtcCodes[i]);
@@ -92,7 +94,7 @@ void readCodesStep(TForm1& form) {
 
 void clearCodesStep(TForm1& form) {
     // The outcome of the clear is not shown: the live screen reports the remaining codes.
-    form.link.obdRequest(4, noPid);
+    form.link.obdRequest(modeClearCodes, noPid);
     form.state.screenState = 42;
 }
 

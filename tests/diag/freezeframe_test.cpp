@@ -116,6 +116,20 @@ TEST_F(FreezeFrame, BackReturnsToLiveDataWhoseValuesReplaceTheStoredOnes) {
     EXPECT_EQ(shown(PanelId::rpm), " 780");  // the idling engine, not the stored value
 }
 
+// The car lists coolant temperature in the frame but refuses to give it: the link still
+// holds the load reply, which must not be shown as the stored temperature.
+TEST_F(FreezeFrame, RefusedStoredValueShowsDarkAndTheNextRowsAreRead) {
+    storeFrame({0x04, 0x05, 0x0C}, {{0x04, {0x80}}, {0x0C, {0x1A, 0xF8}}});
+    reachLiveData();
+    openFreezeFrame();
+    EXPECT_EQ(screenState(), 143);
+    EXPECT_EQ(box.requestCount(2, 0x05), 1u);
+    expectAt(panelOf(PanelId::ect), slot3);
+    EXPECT_EQ(shown(PanelId::ect), "");
+    EXPECT_EQ(shown(PanelId::load), "  50");
+    EXPECT_EQ(shown(PanelId::rpm), "1726");
+}
+
 class AllPidsFreezeFrame : public FreezeFrame {
 protected:
     AllPidsFreezeFrame() : FreezeFrame(sim::j1850AllPids()) {}
