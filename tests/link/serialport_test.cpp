@@ -219,40 +219,44 @@ TEST_F(PtyPort, KeepsStopBitsAndFlowControlAsFound) {
     EXPECT_FALSE(after.c_lflag & (ICANON | ECHO));
 }
 
-// eobd-boxsim started as a user would start it, read by the real port.
+// eobd-boxsim started as a user would start it, read by the real port; stopped by a kill or
+// by closing its terminal, it removes its link.
 TEST_F(PtyPort, BoxSimulatorProgramServesAVehicle) {
-    int out[2];
-    ASSERT_EQ(pipe(out), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        dup2(out[1], STDOUT_FILENO);
-        execl(EOBD_BOXSIM, EOBD_BOXSIM, "--vehicle", "diesel", "--port", "2", "--dir", dir_.c_str(),
-              static_cast<char*>(nullptr));
-        _exit(127);
+    for (const int stopSignal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(stopSignal);
+        int out[2];
+        ASSERT_EQ(pipe(out), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            dup2(out[1], STDOUT_FILENO);
+            execl(EOBD_BOXSIM, EOBD_BOXSIM, "--vehicle", "diesel", "--port", "2", "--dir",
+                  dir_.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(out[1]);
+        FILE* said = fdopen(out[0], "r");
+        char line[256] = {};
+        ASSERT_NE(fgets(line, sizeof line, said), nullptr);
+        const std::string text = line;
+        EXPECT_EQ(text.rfind("serving diesel on /dev/pts/", 0), 0u) << text;
+        EXPECT_NE(text.find(", linked as " + dir_.string() + "/COM2\n"), std::string::npos) << text;
+
+        SerialPort port(nullptr);
+        port.openPort(1);
+        BoxLink link(port);
+        EXPECT_EQ(link.readBoxIdentity(), 512);
+        ASSERT_TRUE(link.obdRequest(1, 0x2F));
+        EXPECT_EQ(link.replyData[reply::A], 0x9A);
+        port.closePort();
+
+        kill(child, stopSignal);
+        int status = 0;
+        waitpid(child, &status, 0);
+        fclose(said);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(dir_ / "COM2")));
     }
-    close(out[1]);
-    FILE* said = fdopen(out[0], "r");
-    char line[256] = {};
-    ASSERT_NE(fgets(line, sizeof line, said), nullptr);
-    const std::string text = line;
-    EXPECT_EQ(text.rfind("serving diesel on /dev/pts/", 0), 0u) << text;
-    EXPECT_NE(text.find(", linked as " + dir_.string() + "/COM2\n"), std::string::npos) << text;
-
-    SerialPort port(nullptr);
-    port.openPort(1);
-    BoxLink link(port);
-    EXPECT_EQ(link.readBoxIdentity(), 512);
-    ASSERT_TRUE(link.obdRequest(1, 0x2F));
-    EXPECT_EQ(link.replyData[reply::A], 0x9A);
-    port.closePort();
-
-    kill(child, SIGTERM);
-    int status = 0;
-    waitpid(child, &status, 0);
-    fclose(said);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_FALSE(fs::exists(fs::symlink_status(dir_ / "COM2")));
 }
 
 }  // namespace
