@@ -69,40 +69,14 @@ struct InfoPlace {
     Box fieldBox;
 };
 
+// clang-format off
 constexpr std::array<InfoPlace, 4> infoFields{{
-    {&TForm1::prop,
-     "prop",
-     {32, 16, 449, 46},
-     &TForm1::prot,
-     "prot",
-     &TForm1::pro,
-     "pro",
-     {136, 4, 306, 36}},
-    {&TForm1::tipp,
-     "tipp",
-     {32, 64, 449, 49},
-     &TForm1::obdtip,
-     "obdtip",
-     &TForm1::tip,
-     "tip",
-     {136, 5, 305, 36}},
-    {&TForm1::motp,
-     "motp",
-     {32, 115, 449, 49},
-     &TForm1::bendiz,
-     "bendiz",
-     &TForm1::motor,
-     "motor",
-     {136, 8, 305, 33}},
-    {&TForm1::chipp,
-     "chipp",
-     {32, 166, 449, 49},
-     &TForm1::chip,
-     "chip",
-     &TForm1::cip,
-     "cip",
-     {136, 3, 305, 38}},
+    {&TForm1::prop,  "prop",  {32, 16, 449, 46},  &TForm1::prot,   "prot",   &TForm1::pro,   "pro",   {136, 4, 306, 36}},
+    {&TForm1::tipp,  "tipp",  {32, 64, 449, 49},  &TForm1::obdtip, "obdtip", &TForm1::tip,   "tip",   {136, 5, 305, 36}},
+    {&TForm1::motp,  "motp",  {32, 115, 449, 49}, &TForm1::bendiz, "bendiz", &TForm1::motor, "motor", {136, 8, 305, 33}},
+    {&TForm1::chipp, "chipp", {32, 166, 449, 49}, &TForm1::chip,   "chip",   &TForm1::cip,   "cip",   {136, 3, 305, 38}},
 }};
+// clang-format on
 
 struct ButtonPlace {
     QPushButton* TForm1::*member;
@@ -114,16 +88,13 @@ struct ButtonPlace {
     void (TForm1::*onClick)();
 };
 
-constexpr ButtonPlace okButton{&TForm1::tamam,   "tamam", {728, 144, 129, 33}, 16,
-                               Charset::turkish, false,   &TForm1::tamamclick};
-constexpr ButtonPlace backButton{&TForm1::geri,    "geri", {552, 144, 129, 33}, 16,
-                                 Charset::turkish, false,  &TForm1::gericlick};
-constexpr ButtonPlace exitButton{&TForm1::cik,     "cik", {552, 184, 129, 33}, 16,
-                                 Charset::turkish, false, &TForm1::cikClick};
-constexpr ButtonPlace clearButton{&TForm1::silbut,  "silbut", {728, 184, 185, 49},   13,
-                                  Charset::turkish, true,     &TForm1::silbutonclick};
-constexpr ButtonPlace codesBackButton{&TForm1::geribut, "geribut", {56, 184, 185, 49},     13,
-                                      Charset::western, true,      &TForm1::geributonclick};
+// clang-format off
+constexpr ButtonPlace okButton{&TForm1::tamam, "tamam", {728, 144, 129, 33}, 16, Charset::turkish, false, &TForm1::tamamclick};
+constexpr ButtonPlace backButton{&TForm1::geri, "geri", {552, 144, 129, 33}, 16, Charset::turkish, false, &TForm1::gericlick};
+constexpr ButtonPlace exitButton{&TForm1::cik, "cik", {552, 184, 129, 33}, 16, Charset::turkish, false, &TForm1::cikClick};
+constexpr ButtonPlace clearButton{&TForm1::silbut, "silbut", {728, 184, 185, 49}, 13, Charset::turkish, true, &TForm1::silbutonclick};
+constexpr ButtonPlace codesBackButton{&TForm1::geribut, "geribut", {56, 184, 185, 49}, 13, Charset::western, true, &TForm1::geributonclick};
+// clang-format on
 
 constexpr Box windowBounds{182, 130, 746, 649};
 constexpr Box valueArea{8, -8, 1009, 481};
