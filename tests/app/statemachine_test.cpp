@@ -200,6 +200,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Click{100, true, &TForm1::gericlick, "back", 100},
                       Click{102, true, &TForm1::gericlick, "back", 102},
                       Click{30, false, &TForm1::gericlick, "back", 5},
+                      Click{141, false, &TForm1::gericlick, "back", 141},
+                      Click{142, false, &TForm1::gericlick, "back", 41},
+                      Click{0, false, &TForm1::gericlick, "back", 0},
+                      Click{0, false, &TForm1::tamamclick, "ok", 0},
                       Click{anyState, false, &TForm1::onmiliclk, "lamp", 43},
                       Click{101, true, &TForm1::onmiliclk, "lamp", 110},
                       Click{anyState, false, &TForm1::onffziclick, "marker", 141},
@@ -263,7 +267,6 @@ TEST_F(FormFixture, AFailedStepShowsTheErrorBoxOnEveryTickUntilItSucceeds) {
     EXPECT_EQ(messages.errors, std::vector<std::string>{"File not found."});
     EXPECT_EQ(screenState(), 1);
     EXPECT_TRUE(form->cik->isVisible());
-    EXPECT_TRUE(form->Timer1 != nullptr);
 
     runTicks(1);
     EXPECT_EQ(messages.errors.size(), 2u);

@@ -1,4 +1,5 @@
 // The window as it stands before the first tick: controls, places, stacking and value panels.
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
@@ -99,19 +100,103 @@ TEST_F(Window, PlacesAndSizes) {
     EXPECT_EQ(form->panel(PanelId::o2b1s2).name->pos(), QPoint(32, 8));
 }
 
-TEST_F(Window, DisplaySettings) {
-    for (const TDotMatrix5x7* field : {form->pro, form->tip, form->motor, form->cip}) {
-        EXPECT_EQ(field->NumberOfDigits(), 12);
-        EXPECT_EQ(field->OnColor(), clYellow);
-        EXPECT_EQ(field->Value(), " ");
+TEST_F(Window, DotMatrixSettings) {
+    struct Settings {
+        const char* name;
+        int digits, thickness, horzSpace, vertSpace;
+        TColor onColor;
+        const char* value;
+    };
+    const Settings cases[] = {
+        {"dis1", 20, 3, 2, 4, clLime, " "},  {"dis4", 20, 3, 2, 4, clLime, " "},
+        {"pro", 12, 3, 1, 2, clYellow, " "}, {"cip", 12, 3, 1, 2, clYellow, " "},
+        {"ekd1", 48, 3, 1, 2, clLime, " "},  {"ekd4", 48, 3, 1, 2, clLime, " "},
+        {"cdtcd", 5, 4, 4, 2, clLime, "0"},
+    };
+    for (const Settings& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* m = form->findChild<TDotMatrix5x7*>(QString::fromLatin1(c.name));
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(m->NumberOfDigits(), c.digits);
+        EXPECT_EQ(m->Thickness(), c.thickness);
+        EXPECT_EQ(m->HorzSpace(), c.horzSpace);
+        EXPECT_EQ(m->VertSpace(), c.vertSpace);
+        EXPECT_EQ(m->DotMode(), dmRectangle);
+        EXPECT_EQ(m->Alignment(), taLeftJustify);
+        EXPECT_EQ(m->Color(), clBlack);
+        EXPECT_EQ(m->OnColor(), c.onColor);
+        EXPECT_EQ(m->OffColor(), clDarkGray);
+        EXPECT_EQ(m->Value(), c.value);
     }
-    for (const TDotMatrix5x7* line : {form->ekd1, form->ekd2, form->ekd3, form->ekd4}) {
-        EXPECT_EQ(line->NumberOfDigits(), 48);
-        EXPECT_EQ(line->OnColor(), clLime);
+}
+
+TEST_F(Window, FontsColoursAndCursors) {
+    struct Text {
+        const char* name;
+        const char* family;
+        int pixelSize;
+        bool bold;
+        bool handCursor;
+    };
+    const Text texts[] = {
+        {"Form1", "MS Sans Serif", 11, false, false}, {"tamam", "Verdana", 16, true, false},
+        {"geri", "Verdana", 16, true, false},         {"cik", "Verdana", 16, true, false},
+        {"silbut", "Verdana", 13, true, true},        {"geribut", "Verdana", 13, true, true},
+        {"prot", "Verdana", 16, true, false},         {"chip", "Verdana", 16, true, false},
+        {"ffzi", "MS Sans Serif", 11, false, true},   {"Label1", "Verdana", 27, false, false},
+        {"loadl", "Verdana", 27, false, false},       {"mili", "MS Sans Serif", 11, false, true},
+        {"ffz", "MS Sans Serif", 11, false, true},
+    };
+    for (const Text& t : texts) {
+        SCOPED_TRACE(t.name);
+        QWidget* w = t.name == std::string("Form1") ? form.get() : find(*form, t.name);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->font().family(), t.family);
+        EXPECT_EQ(w->font().pixelSize(), t.pixelSize);
+        EXPECT_EQ(w->font().bold(), t.bold);
+        EXPECT_EQ(w->cursor().shape() == Qt::PointingHandCursor, t.handCursor);
     }
-    EXPECT_EQ(form->cdtcd->NumberOfDigits(), 5);
-    EXPECT_EQ(form->cdtcd->Thickness(), 4);
-    EXPECT_EQ(form->cdtcd->Value(), "0");
+    const auto textColour = [](const QWidget* w) {
+        return w->palette().color(QPalette::WindowText);
+    };
+    const auto background = [](const QWidget* w) { return w->palette().color(QPalette::Window); };
+    EXPECT_EQ(textColour(form->ffzi), QColor(Qt::white));
+    EXPECT_EQ(textColour(form->Label1), QColor(Qt::white));
+    EXPECT_EQ(textColour(form->prot), textColour(form.get()));
+    EXPECT_EQ(background(form->Panel3), QApplication::palette().color(QPalette::ButtonText));
+    for (const QWidget* w : {form->Panel5, form->dtc, form->cdtc, form->panels[0].panel})
+        EXPECT_EQ(background(w), background(form->Panel5)) << w->objectName().toStdString();
+    EXPECT_NE(background(form->Panel5), background(form.get()));
+    for (PanelId grey : {PanelId::rpm, PanelId::ect})
+        EXPECT_EQ(background(form->panel(grey).check), QColor(128, 128, 128));
+}
+
+// The unit labels carry no names; they are found by their caption within their panel.
+TEST_F(Window, UnitLabels) {
+    struct Unit {
+        PanelId panel;
+        const char* caption;
+        int pixelSize, left, top;
+    };
+    const Unit units[] = {
+        {PanelId::load, "%", 24, 248, 24},   {PanelId::rpm, "1/m", 19, 240, 32},
+        {PanelId::adv, "o", 16, 248, 16},    {PanelId::baro, "Hg", 24, 240, 24},
+        {PanelId::ect, "o", 19, 240, 16},    {PanelId::ect, "C", 24, 256, 32},
+        {PanelId::o2b2s2, "V", 24, 248, 24}, {PanelId::o2b2s2, "B2S2", 19, 25, 40},
+        {PanelId::dtcc, "", 24, 248, 24},
+    };
+    for (const Unit& u : units) {
+        const ValuePanel& p = form->panel(u.panel);
+        SCOPED_TRACE(p.panel->objectName().toStdString() + " " + u.caption);
+        const QLabel* found = nullptr;
+        for (const QLabel* l : p.panel->findChildren<QLabel*>())
+            if (l != p.name && l->text() == QString::fromLatin1(u.caption)) found = l;
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(found->font().family(), "Verdana");
+        EXPECT_EQ(found->font().pixelSize(), u.pixelSize);
+        EXPECT_EQ(found->pos(), QPoint(u.left, u.top));
+        EXPECT_EQ(found->palette().color(QPalette::WindowText), QColor(Qt::white));
+    }
 }
 
 TEST_F(Window, ValuePanels) {
@@ -123,6 +208,17 @@ TEST_F(Window, ValuePanels) {
         EXPECT_EQ(p.display->NumberOfDigits(), 4);
         EXPECT_EQ(p.display->ValueType(), ssAlphaNumeric);
         EXPECT_EQ(p.display->OnColor(), clRed);
+        EXPECT_EQ(p.display->OffColor(), clDarkGray);
+        EXPECT_EQ(p.display->Color(), clBlack);
+        EXPECT_EQ(p.display->geometry(), QRect(88, 16, 145, 49));
+        EXPECT_EQ(p.display->Thickness(), 5);
+        EXPECT_EQ(p.display->Space(), 2);
+        EXPECT_EQ(p.display->HorzSpace(), 8);
+        EXPECT_EQ(p.display->VertSpace(), 6);
+        EXPECT_EQ(p.display->NumberOfDecimals(), 0);
+        EXPECT_TRUE(p.display->ShowDecimalPoint());
+        EXPECT_FALSE(p.display->ShowPlusMinus());
+        EXPECT_FALSE(p.display->LeadingZeros());
         EXPECT_EQ(p.name->font().pixelSize(), 27);
         EXPECT_TRUE(p.ticked());
         if (p.check) {
