@@ -61,17 +61,18 @@ for _ in $(seq 100); do [ -L "$WORK/COM1" ] && break; sleep 0.1; done
 PIDS="$! $PIDS"
 
 # The window is ready once the window manager has maximised it over the whole layout.
-WID=""
+# A window found by the search can be gone (or not yet mapped) when its geometry is asked.
+WID="" WIDTH=0 HEIGHT=0
 for _ in $(seq 600); do
     WID=$(xdotool search --onlyvisible --name '^tarvik$' 2>/dev/null | head -n 1 || true)
-    if [ -n "$WID" ]; then
-        eval "$(xdotool getwindowgeometry --shell "$WID")"
+    if [ -n "$WID" ] && geometry=$(xdotool getwindowgeometry --shell "$WID" 2>/dev/null); then
+        eval "$geometry"
         [ "$WIDTH" -ge 1017 ] && [ "$HEIGHT" -ge 705 ] && break
     fi
     sleep 0.05
 done
 if [ -z "$WID" ] || [ "$WIDTH" -lt 1017 ]; then
-    echo "the window did not open maximised" >&2
+    echo "the window did not open maximised (window ${WID:-none}, ${WIDTH} x ${HEIGHT})" >&2
     cat "$WORK/eobd.log" >&2
     exit 1
 fi
