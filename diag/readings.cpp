@@ -9,6 +9,8 @@ constexpr auto value = ReadingKind::value;
 
 // Formulas of the tester's readings. Byte products and sums are exact integers; the
 // divisions and the 0.005 factor are done in double precision before formatting.
+// The formulas and tables below read best one row to a line.
+// clang-format off
 double storedCodes(std::uint8_t a, std::uint8_t) { return a & 0x7F; }
 double percent255(std::uint8_t a, std::uint8_t) { return a * 100 / 255.0; }
 double minus40(std::uint8_t a, std::uint8_t) { return a - 40; }
@@ -123,3 +125,4 @@ const std::array<DemoFreezeValue, 6> demoFreezeValues{{
     {P::fli, 47},
     {P::baro, 996},
 }};
+// clang-format on

@@ -21,9 +21,9 @@ bool isSupported(const std::array<std::uint8_t, 8>& supportedPids, std::uint8_t 
 using Decoder = double (*)(std::uint8_t a, std::uint8_t b);
 
 enum class ReadingKind {
-    codeCount,    // PID 01: stored-code count on dtcd; bit 7 of A lights the lamp
-    freezeCode,   // PID 02: the code that stored the freeze frame; drives the marker
-    value,        // a value shown on its panel's display
+    codeCount,   // PID 01: stored-code count on dtcd; bit 7 of A lights the lamp
+    freezeCode,  // PID 02: the code that stored the freeze frame; drives the marker
+    value,       // a value shown on its panel's display
 };
 
 struct Reading {
