@@ -14,7 +14,7 @@
 using MessageSink = std::function<void(const std::string& text)>;
 
 // The real COM port (POSIX back end here; Windows back end behind its platform switch).
-class SerialPort : public BytePort {
+class SerialPort final : public BytePort {
 public:
     explicit SerialPort(MessageSink showMessage);
     ~SerialPort() override;
