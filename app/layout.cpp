@@ -11,6 +11,7 @@
 #include "Unit1.h"
 #include "charset.h"
 #include "scheme.h"
+#include "widgets.h"
 
 // Kept outside any namespace: the resource's initialiser is a global symbol, and naming it
 // here stops the linker from dropping the picture from the static library.
@@ -102,21 +103,6 @@ constexpr Box menuArea{8, 480, 1009, 225};
 constexpr Box codePanel{16, 216, 977, 281};
 constexpr Box freezeCodePanel{16, 32, 281, 81};
 
-template <typename T>
-T* named(T* control, const char* name) {
-    control->setObjectName(QString::fromLatin1(name));
-    return control;
-}
-
-QFrame* makePanel(QWidget* parent, const char* name, Box box, const QColor& color) {
-    auto* p = named(new QFrame(parent), name);
-    p->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    p->setLineWidth(1);
-    p->setGeometry(box.rect());
-    fillBackground(*p, color);
-    return p;
-}
-
 QFrame* makeBevel(QWidget* parent, const char* name, Box box) {
     auto* b = named(new QFrame(parent), name);
     b->setFrameStyle(QFrame::Box | QFrame::Raised);
@@ -159,7 +145,7 @@ void addButton(TForm1& form, QWidget* parent, const ButtonPlace& b) {
 }
 
 void addInfoField(TForm1& form, const InfoPlace& f) {
-    QFrame* panel = makePanel(form.Panel5, f.panelName, f.panelBox, appWorkspace());
+    QFrame* panel = makePanel(form.Panel5, f.panelName, f.panelBox.rect(), appWorkspace());
     auto* caption = named(new QLabel(panel), f.captionName);
     caption->setTextFormat(Qt::PlainText);
     caption->setFont(pixelFont("Verdana", 16, true));
@@ -203,7 +189,7 @@ void addMarker(TForm1& form) {
 }
 
 void buildMenuArea(TForm1& form) {
-    form.Panel5 = makePanel(&form, "Panel5", menuArea, appWorkspace());
+    form.Panel5 = makePanel(&form, "Panel5", menuArea.rect(), appWorkspace());
     addMatrices(form, form.Panel5, menuLines, menuLine);
     addLamp(form);
     addMarkerFrame(form);
@@ -215,7 +201,7 @@ void buildMenuArea(TForm1& form) {
 }
 
 void buildCodePanel(TForm1& form) {
-    form.dtc = makePanel(form.Panel3, "dtc", codePanel, appWorkspace());
+    form.dtc = makePanel(form.Panel3, "dtc", codePanel.rect(), appWorkspace());
     addMatrices(form, form.dtc, codeLines, codeLine);
     addButton(form, form.dtc, clearButton);
     addButton(form, form.dtc, codesBackButton);
@@ -227,18 +213,14 @@ void buildCodePanel(TForm1& form) {
 }
 
 void buildFreezeCodePanel(TForm1& form) {
-    form.cdtc = makePanel(form.Panel3, "cdtc", freezeCodePanel, appWorkspace());
-    form.Label1 = named(new QLabel(QStringLiteral("DTC"), form.cdtc), "Label1");
-    form.Label1->setFont(pixelFont("Verdana", 27));
-    setTextColor(*form.Label1, Qt::white);
-    form.Label1->move(8, 24);
-    form.Label1->adjustSize();
+    form.cdtc = makePanel(form.Panel3, "cdtc", freezeCodePanel.rect(), appWorkspace());
+    form.Label1 = named(makeWhiteLabel(form.cdtc, "DTC", 27, 8, 24), "Label1");
     form.cdtcd = makeMatrix(form.cdtc, "cdtcd", {80, 16, 185, 49}, freezeCode);
     form.cdtc->hide();
 }
 
 void buildValueArea(TForm1& form) {
-    form.Panel3 = makePanel(&form, "Panel3", valueArea, buttonText());
+    form.Panel3 = makePanel(&form, "Panel3", valueArea.rect(), buttonText());
     buildValuePanels(form);
     buildCodePanel(form);
     buildFreezeCodePanel(form);

@@ -9,6 +9,7 @@
 #include "Unit1.h"
 #include "controls/Seven.h"
 #include "scheme.h"
+#include "widgets.h"
 
 namespace {
 
@@ -83,8 +84,7 @@ constexpr int checkSize = 17;
 constexpr int checkTop = 8;
 
 TSevenSegment* makeDisplay(QWidget* parent, const char* name) {
-    auto* d = new TSevenSegment(parent);
-    d->setObjectName(QString::fromLatin1(name));
+    auto* d = named(new TSevenSegment(parent), name);
     d->setGeometry(88, 16, 145, 49);
     d->setNumberOfDigits(4);
     d->setValueType(ssAlphaNumeric);
@@ -103,36 +103,21 @@ TSevenSegment* makeDisplay(QWidget* parent, const char* name) {
     return d;
 }
 
-QLabel* makeWhiteLabel(QWidget* parent, const char* caption, int pixelSize, int left, int top) {
-    auto* l = new QLabel(QString::fromLatin1(caption), parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setFont(pixelFont("Verdana", pixelSize));
-    setTextColor(*l, Qt::white);
-    l->move(left, top);
-    l->adjustSize();
-    return l;
-}
-
 QCheckBox* makeCheck(QWidget* parent, const PanelRow& row) {
-    auto* c = new QCheckBox(parent);
-    c->setObjectName(QString::fromLatin1(row.check));
+    auto* c = named(new QCheckBox(parent), row.check);
     c->setGeometry(row.checkLeft, checkTop, checkSize, checkSize);
     c->setChecked(true);
     if (row.greyCheck) fillBackground(*c, toQColor(clGray));
     return c;
 }
 
-ValuePanel makePanel(QWidget* valueArea, const PanelRow& row) {
+ValuePanel makeValuePanel(QWidget* valueArea, const PanelRow& row) {
     ValuePanel p;
-    p.panel = new QFrame(valueArea);
-    p.panel->setObjectName(QString::fromLatin1(row.panel));
-    p.panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    p.panel->setLineWidth(1);
-    p.panel->setGeometry(row.left, row.top, panelWidth, panelHeight);
-    fillBackground(*p.panel, appWorkspace());
+    const QRect designPlace(row.left, row.top, panelWidth, panelHeight);
+    p.panel = makePanel(valueArea, row.panel, designPlace, appWorkspace());
     p.display = makeDisplay(p.panel, row.display);
-    p.name = makeWhiteLabel(p.panel, row.caption, 27, row.labelLeft, row.labelTop);
-    p.name->setObjectName(QString::fromLatin1(row.label));
+    p.name =
+        named(makeWhiteLabel(p.panel, row.caption, 27, row.labelLeft, row.labelTop), row.label);
     for (const UnitLabel& u : row.units)
         if (u.caption) makeWhiteLabel(p.panel, u.caption, u.pixelSize, u.left, u.top);
     if (row.check) p.check = makeCheck(p.panel, row);
@@ -147,5 +132,5 @@ bool ValuePanel::ticked() const {
 }
 
 void buildValuePanels(TForm1& form) {
-    for (const PanelRow& row : panelRows) form.panel(row.id) = makePanel(form.Panel3, row);
+    for (const PanelRow& row : panelRows) form.panel(row.id) = makeValuePanel(form.Panel3, row);
 }
