@@ -165,12 +165,13 @@ void TForm1::cikClick() {
 
 void TForm1::showMenuGroup(int group) {
     std::size_t first = static_cast<std::size_t>(4 * (group - 1));
-    TDotMatrix5x7* lines[] = {dis1, dis2, dis3, dis4};
-    for (std::size_t i = 0; i < 4; ++i) lines[i]->setValue(state.menuTexts.at(first + i));
+    const auto lines = menuDisplays();
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        lines[i]->setValue(state.menuTexts.at(first + i));
 }
 
 void TForm1::setMenuColor(TColor color) {
-    for (TDotMatrix5x7* line : {dis1, dis2, dis3, dis4}) line->setOnColor(color);
+    for (TDotMatrix5x7* line : menuDisplays()) line->setOnColor(color);
 }
 
 void TForm1::repaintNow() {

@@ -64,6 +64,8 @@ public:
     UserMessages& messages;
 
     ValuePanel& panel(PanelId id) { return panels[static_cast<std::size_t>(id)]; }
+    // The four lines of the menu display, top to bottom.
+    std::array<TDotMatrix5x7*, 4> menuDisplays() const { return {dis1, dis2, dis3, dis4}; }
     // Shows menu text group 1..6 on dis1..dis4.
     void showMenuGroup(int group);
     // Sets the on colour of dis1..dis4.

@@ -28,7 +28,7 @@ void bannerStep(TForm1& form) {
     form.state.screenState = 1;
     form.Panel3->hide();
     form.setMenuColor(clLime);
-    TDotMatrix5x7* lines[] = {form.dis1, form.dis2, form.dis3, form.dis4};
+    const auto lines = form.menuDisplays();
     for (std::size_t i = 0; i < bannerLines.size(); ++i)
         lines[i]->setValue(std::string(bannerLines[i]));
     // The pause blocks the event loop, so the banner must be on screen before it starts.
