@@ -27,13 +27,10 @@ std::size_t firstDataIndex(std::uint16_t protocolMask) {
 
 }  // namespace
 
+// The presence command in the frame every identity command uses; only the time-out of its
+// status byte is shorter.
 void BoxLink::pingBox() {
-    port_.purgePort();
-    port_.writeByte(cmdPresence);
-    if (!readReplyByte(100)) return;
-    port_.readByte(50);
-    if (port_.timedOut()) return;
-    port_.readByte(50);
+    identityWord(cmdPresence, 100);
 }
 
 bool BoxLink::readReplyByte(std::uint16_t timeoutMs) {
