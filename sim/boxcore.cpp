@@ -115,7 +115,7 @@ BoxCore::BoxCore(Vehicle vehicle, BoxOptions options)
 Answer BoxCore::receive(std::uint8_t b, std::int64_t nowUs) {
     switch (stage_) {
         case Stage::idle:
-            return startCommand(b, nowUs);
+            return startCommand(b);
         case Stage::wantMode:
             mode_ = b;
             if (takesPid(b)) {
@@ -129,7 +129,7 @@ Answer BoxCore::receive(std::uint8_t b, std::int64_t nowUs) {
     return {};
 }
 
-Answer BoxCore::startCommand(std::uint8_t command, std::int64_t) {
+Answer BoxCore::startCommand(std::uint8_t command) {
     if (command < 2 || command > 6) return {};  // not a command: the box ignores it
     ++commandsSeen_;
     const std::uint32_t gap = options_.reactionUs + options_.bytePeriodUs;

@@ -134,7 +134,7 @@ public:
 private:
     enum class Stage { idle, wantMode, wantPid };
 
-    Answer startCommand(std::uint8_t command, std::int64_t nowUs);
+    Answer startCommand(std::uint8_t command);
     Answer finishRequest(std::uint8_t mode, std::uint8_t pid, std::int64_t nowUs);
     std::vector<std::uint8_t> identityBytes(std::uint8_t command) const;
     std::vector<std::uint8_t> carFrame(std::uint8_t mode, std::uint8_t pid, double ms);
