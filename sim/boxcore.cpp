@@ -2,11 +2,12 @@
 
 #include <algorithm>
 
+#include "link/Unit3.h"
+
 namespace sim {
 
 namespace {
 
-constexpr std::uint8_t noPid = 255;
 constexpr std::uint8_t ackByte = 6;
 
 enum class Family { none, iso9141, kwp2000, j1850Pwm, j1850Vpwm, can11, can29 };

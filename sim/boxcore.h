@@ -127,7 +127,7 @@ public:
     const Vehicle& vehicle() const { return vehicle_; }
     BoxOptions& options() { return options_; }
 
-    // OBD requests the box passed to the car, by (mode, PID); PID 255 for modes without one.
+    // OBD requests the box passed to the car, by (mode, PID); noPid for modes without one.
     std::size_t requestCount(std::uint8_t mode, std::uint8_t pid) const;
     std::size_t commandCount() const { return commandsSeen_; }
 
