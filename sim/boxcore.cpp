@@ -92,9 +92,14 @@ bool announces(const std::set<std::uint8_t>& pids, std::uint8_t pid) {
     return (bytes[(pid - 1) / 8] & (0x80 >> ((pid - 1) % 8))) != 0;
 }
 
+// A trouble code goes on the bus high byte first.
+std::vector<std::uint8_t> codeBytes(std::uint16_t code) {
+    return {static_cast<std::uint8_t>(code >> 8), static_cast<std::uint8_t>(code & 0xFF)};
+}
+
 void appendCode(std::vector<std::uint8_t>& message, std::uint16_t code) {
-    message.push_back(static_cast<std::uint8_t>(code >> 8));
-    message.push_back(static_cast<std::uint8_t>(code & 0xFF));
+    const auto bytes = codeBytes(code);
+    message.insert(message.end(), bytes.begin(), bytes.end());
 }
 
 }  // namespace
@@ -205,11 +210,7 @@ std::vector<std::uint8_t> BoxCore::carFrame(std::uint8_t mode, std::uint8_t pid,
             if (!announces(vehicle_.mode1Pids, pid)) return {};
             if (pid == 0x20) return withValue(bitmap(vehicle_.mode1Pids));
             if (pid == 0x01) return withValue(monitorStatus());
-            if (pid == 0x02) {
-                std::vector<std::uint8_t> code;
-                appendCode(code, vehicle_.freezeCode);
-                return withValue(code);
-            }
+            if (pid == 0x02) return withValue(codeBytes(vehicle_.freezeCode));
             const auto value = vehicle_.mode1Values.find(pid);
             if (value == vehicle_.mode1Values.end()) return {};
             return withValue(value->second(ms));
@@ -218,11 +219,7 @@ std::vector<std::uint8_t> BoxCore::carFrame(std::uint8_t mode, std::uint8_t pid,
             if (pid == 0x00) return withValue(bitmap(vehicle_.freezePids));
             if (!announces(vehicle_.freezePids, pid)) return {};
             if (pid == 0x20) return withValue(bitmap(vehicle_.freezePids));
-            if (pid == 0x02) {
-                std::vector<std::uint8_t> code;
-                appendCode(code, vehicle_.freezeCode);
-                return withValue(code);
-            }
+            if (pid == 0x02) return withValue(codeBytes(vehicle_.freezeCode));
             if (vehicle_.freezeCode == 0) return {};
             const auto value = vehicle_.freezeValues.find(pid);
             if (value == vehicle_.freezeValues.end()) return {};
