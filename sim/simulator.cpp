@@ -13,7 +13,6 @@ void SimulatedBox::openPort(std::uint8_t index) {
     openIndex_ = index;
     open_ = !openFails_;
     if (open_) return;
-    messages_.push_back("no port");
     if (showMessage_) showMessage_("no port");
 }
 

@@ -9,7 +9,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <string>
 #include <vector>
 
 #include "link/Unit3.h"
@@ -20,7 +19,7 @@ namespace sim {
 
 class SimulatedBox : public BytePort {
 public:
-    // showMessage defaults to recording the texts in messages().
+    // showMessage gets "no port" when an open fails; none: the message goes nowhere.
     explicit SimulatedBox(Vehicle vehicle, BoxOptions options = {},
                           MessageSink showMessage = nullptr);
 
@@ -60,7 +59,6 @@ public:
     bool wasClosed() const { return closeCalls_ > 0; }
     int openIndex() const { return openIndex_; }  // -1 before any open
     std::size_t openCalls() const { return openCalls_; }
-    const std::vector<std::string>& messages() const { return messages_; }
 
 private:
     void schedule(const Answer& answer);
@@ -68,7 +66,6 @@ private:
 
     BoxCore core_;
     MessageSink showMessage_;
-    std::vector<std::string> messages_;
     std::int64_t nowUs_ = 0;
     std::deque<WireByte> pending_;  // bytes on their way to the PC, in arrival order
     std::int64_t hungUpAtUs_ = -1;
