@@ -25,11 +25,16 @@ void SimulatedBox::purgePort() {
 }
 
 void SimulatedBox::writeByte(std::uint8_t b) {
-    sent_.push_back(b);
     if (commands_.empty()) commands_.emplace_back();
     commands_.back().push_back(b);
     if (!open_ || !lineUp()) return;  // the byte goes nowhere
     schedule(core_.receive(b, nowUs_));
+}
+
+std::vector<std::uint8_t> SimulatedBox::sentBytes() const {
+    std::vector<std::uint8_t> all;
+    for (const auto& command : commands_) all.insert(all.end(), command.begin(), command.end());
+    return all;
 }
 
 void SimulatedBox::schedule(const Answer& answer) {

@@ -47,9 +47,10 @@ public:
     // What happened.
     std::int64_t nowUs() const { return nowUs_; }
     double nowMs() const { return nowUs_ / 1000.0; }
-    const std::vector<std::uint8_t>& sentBytes() const { return sent_; }
-    // The bytes the PC wrote, one entry per command (a command begins with its purge).
+    // The bytes the PC wrote, one entry per command (a command begins with its purge), and
+    // all of them in one run.
     const std::vector<std::vector<std::uint8_t>>& sentPerCommand() const { return commands_; }
+    std::vector<std::uint8_t> sentBytes() const;
     std::size_t requestCount(std::uint8_t mode, std::uint8_t pid) const {
         return core_.requestCount(mode, pid);
     }
@@ -76,7 +77,6 @@ private:
     std::size_t openCalls_ = 0;
     std::size_t closeCalls_ = 0;
     std::size_t purges_ = 0;
-    std::vector<std::uint8_t> sent_;
     std::vector<std::vector<std::uint8_t>> commands_;
 };
 
