@@ -9,10 +9,14 @@ namespace {
 constexpr int kColumns = 5;
 constexpr int kRows = 7;
 
-// Codes 128 and above have no glyph: their cell shows only unlit dots.
-bool dotLit(unsigned char code, int row, int column) {
-    if (code >= 128) return false;
-    const std::uint64_t glyph = (std::uint64_t(Font5x7Hi[code]) << 8) | Font5x7Lo[code];
+// The 40-bit glyph of a character; codes 128 and above have none, so their cell shows
+// only unlit dots, as a blank cell does.
+std::uint64_t glyphOf(unsigned char code) {
+    if (code >= 128) return 0;
+    return (std::uint64_t(Font5x7Hi[code]) << 8) | Font5x7Lo[code];
+}
+
+bool dotLit(std::uint64_t glyph, int row, int column) {
     return (glyph >> (39 - (kColumns * row + column))) & 1;
 }
 
@@ -108,14 +112,14 @@ int TDotMatrix5x7::leadCells(int length) const {
 
 // Lit dots first, then the unlit ones, so the brush changes only twice per cell.
 void TDotMatrix5x7::DrawChar(int index, QPainter& canvas, const QRect& cell) {
-    const bool blank = index < 0;
-    const unsigned char code = blank ? 0 : static_cast<unsigned char>(value_[index - 1]);
+    const std::uint64_t glyph =
+        index < 0 ? 0 : glyphOf(static_cast<unsigned char>(value_[std::size_t(index - 1)]));
     const int x0 = cell.left() + DotOffsetX, y0 = cell.top() + DotOffsetY;
     for (const bool litPass : {true, false}) {
         ledcanvas::setBrush(canvas, litPass ? onColor_ : offColor_);
         for (int r = 0; r < kRows; ++r) {
             for (int c = 0; c < kColumns; ++c) {
-                if ((!blank && dotLit(code, r, c)) != litPass) continue;
+                if (dotLit(glyph, r, c) != litPass) continue;
                 drawDot(canvas, x0 + c * DotPitchX, y0 + r * DotPitchY);
             }
         }
