@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <vector>
 
 namespace floattext {
 
@@ -49,8 +48,8 @@ std::string trimBlanks(const std::string& s) {
 
 // The magnitude of a number as decimal digits: value = 0.d1 d2 d3 ... x 10^pointPos.
 struct Decimal {
-    std::vector<char> digits;  // '0'..'9'
-    int pointPos = 0;          // digits before the decimal point
+    std::string digits;  // '0'..'9'
+    int pointPos = 0;    // digits before the decimal point
 };
 
 // The 15 significant digits the display works with, so that a value such as 2.675
@@ -73,24 +72,22 @@ bool allZero(const std::string& digits) {
     return digits.find_first_not_of('0') == std::string::npos;
 }
 
-void dropTrailingZeros(std::vector<char>& digits) {
+void dropTrailingZeros(std::string& digits) {
     while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
 }
 
 std::string exponentForm(const Decimal& d) {
     std::string s(1, d.digits[0]);
-    if (d.digits.size() > 1) s += "." + std::string(d.digits.begin() + 1, d.digits.end());
+    if (d.digits.size() > 1) s += "." + d.digits.substr(1);
     return s + "E" + std::to_string(d.pointPos - 1);
 }
 
 std::string fixedForm(const Decimal& d) {
     const int n = int(d.digits.size());
-    if (d.pointPos <= 0)
-        return "0." + std::string(std::size_t(-d.pointPos), '0') +
-               std::string(d.digits.begin(), d.digits.end());
+    if (d.pointPos <= 0) return "0." + std::string(std::size_t(-d.pointPos), '0') + d.digits;
     std::string s;
     for (int i = 0; i < d.pointPos; ++i) s += i < n ? d.digits[std::size_t(i)] : '0';
-    if (n > d.pointPos) s += "." + std::string(d.digits.begin() + d.pointPos, d.digits.end());
+    if (n > d.pointPos) s += "." + d.digits.substr(std::size_t(d.pointPos));
     return s;
 }
 
@@ -114,8 +111,8 @@ void roundTo(Decimal d, int decimals, std::string& integer, std::string& fractio
             ++d.digits[i - 1];
         }
     }
-    integer.assign(d.digits.begin(), d.digits.begin() + d.pointPos);
-    fraction.assign(d.digits.begin() + d.pointPos, d.digits.end());
+    integer = d.digits.substr(0, std::size_t(d.pointPos));
+    fraction = d.digits.substr(std::size_t(d.pointPos));
 }
 
 struct Picture {
