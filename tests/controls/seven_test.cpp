@@ -75,6 +75,25 @@ TEST(SevenSegment, CharToSegmentCodeFoldsOnlyTheLetters) {
         EXPECT_EQ(TCustomSevenSegment::CharToSegmentCode(ch), code) << int(ch);
 }
 
+// The pixel tests read cells back against SegmentPatterns, so the table itself is pinned
+// here by the segments each code lights, named a (top) to g (middle).
+TEST(SevenSegment, EachCodeLightsItsNamedSegments) {
+    const char* const lit[38] = {
+        "abcdef", "bc",     "abdeg", "abcdg",   "bcfg",                    // 0..4
+        "acdfg",  "acdefg", "abc",   "abcdefg", "abcdfg",                  // 5..9
+        "abcefg", "cdefg",  "adef",  "bcdeg",   "adefg",  "aefg",          // A..F
+        "acdefg", "cefg",   "bc",    "bcd",     "bcefg",  "def",   "ceg",  // G..M
+        "ceg",    "cdeg",   "abefg", "abcfg",   "eg",     "acdfg", "efg",  // N..T
+        "bcdef",  "bcdef",  "bcdef", "bcefg",   "bcdfg",  "abdeg",         // U..Z
+        "",       "g",                                                     // blank, minus
+    };
+    for (int code = 0; code < 38; ++code) {
+        int pattern = 0;
+        for (const char* s = lit[code]; *s; ++s) pattern |= 1 << (*s - 'a');
+        EXPECT_EQ(SegmentPatterns[std::size_t(code)], pattern) << "code " << code;
+    }
+}
+
 TEST(SevenSegment, PanelDigitHasItsSegmentCorners) {
     TSevenSegment s;
     makePanel(s);
