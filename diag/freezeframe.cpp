@@ -5,31 +5,19 @@
 #include "app/Unit1.h"
 #include "decode.h"
 #include "layout.h"
+#include "obd.h"
 #include "readings.h"
 #include "steps.h"
 #include "troublecodes.h"
 
 namespace {
 
-constexpr std::uint8_t freezeFrameMode = 2;
-constexpr std::uint8_t firstBitmapPid = 0x00;
-constexpr std::uint8_t secondBitmapPid = 0x20;
 constexpr int freezeMenuGroup = 6;
 // Text of a reading the car refused to give from its freeze frame: every cell dark.
 constexpr const char* notStoredText = "";
 
 // A mode 2 answer carries the frame number in A, so its data begin at B.
 constexpr std::size_t firstDataByte = reply::B;
-
-// Copies the four bitmap bytes of a mode 2 PID 00 or 20 answer into supportedPids from
-// `offset`. A request that brought no answer leaves them clear rather than copying the
-// bytes of an earlier reply.
-void readBitmap(TForm1& form, std::uint8_t pid, std::size_t offset) {
-    if (!form.link.obdRequest(freezeFrameMode, pid)) return;
-    for (std::size_t i = 0; i < 4; ++i) {
-        form.state.supportedPids[offset + i] = form.link.replyData[firstDataByte + i];
-    }
-}
 
 void showStoredCode(TForm1& form) {
     AppState& s = form.state;
@@ -52,7 +40,7 @@ bool readStoredValues(TForm1& form) {
             panel.display->setValue(untickedText);
             continue;
         }
-        const bool answered = form.link.obdRequest(freezeFrameMode, reading.pid);
+        const bool answered = form.link.obdRequest(modeFreezeFrame, reading.pid);
         if (form.link.timedOut()) return false;
         // A refused request brings no stored value, and the link still holds the previous
         // reply: a dark display, never a value the car did not store.
@@ -71,12 +59,8 @@ bool readStoredValues(TForm1& form) {
 namespace diag {
 
 void freezeBitmapsStep(TForm1& form) {
-    AppState& s = form.state;
-    s.supportedPids = {};
-    readBitmap(form, firstBitmapPid, 0);
-    // The first bitmap's last bit is PID 20 itself: the frame lists further PIDs in a second.
-    if (isSupported(s.supportedPids, secondBitmapPid)) readBitmap(form, secondBitmapPid, 4);
-    s.screenState = 142;
+    readSupportBitmaps(form, modeFreezeFrame, firstDataByte);
+    form.state.screenState = 142;
 }
 
 void freezeLayoutStep(TForm1& form) {

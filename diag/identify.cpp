@@ -1,11 +1,10 @@
 // Connecting to the interface box and identifying it and the car (states 20, 40, 41).
 #include <array>
-#include <optional>
-#include <string_view>
+#include <string>
 
 #include "app/Unit1.h"
 #include "format.h"
-#include "readings.h"
+#include "obd.h"
 #include "steps.h"
 
 namespace {
@@ -36,9 +35,6 @@ constexpr std::array<const char*, 9> obdStandardNames{
 };
 
 constexpr std::uint8_t pidObdStandard = 0x1C;
-constexpr std::uint8_t pidSupported01to20 = 0x00;
-constexpr std::uint8_t pidSupported21to40 = 0x20;
-constexpr std::uint8_t modeCurrentData = 1;
 // Menu lines shown while the supported PIDs are read.
 constexpr int waitingMenuGroup = 5;
 
@@ -57,14 +53,6 @@ const char* obdStandardName(std::uint8_t value) {
 std::string chipFieldText(const BoxLink& link) {
     return formatFixed(link.chipNumber, 4, 0) + " v" +
            formatFixed(link.firmwareVersion / 100.0, 4, 2);
-}
-
-// Reads one support bitmap into four bytes of supportedPids. A request that brought no
-// frame leaves them 0 rather than copying an older reply's bytes.
-void readSupportBitmap(TForm1& form, std::uint8_t pid, std::size_t firstByte) {
-    if (!form.link.obdRequest(modeCurrentData, pid)) return;
-    for (std::size_t i = 0; i < 4; ++i)
-        form.state.supportedPids[firstByte + i] = form.link.replyData[reply::A + i];
 }
 
 }  // namespace
@@ -100,11 +88,7 @@ void supportedPidsStep(TForm1& form) {
     form.Panel3->show();
     form.tamam->hide();
     form.geri->hide();
-    form.state.supportedPids.fill(0);
-    readSupportBitmap(form, pidSupported01to20, 0);
-    // The first bitmap's last bit is PID 20 itself: the car has a second bitmap to read.
-    if (isSupported(form.state.supportedPids, pidSupported21to40))
-        readSupportBitmap(form, pidSupported21to40, 4);
+    readSupportBitmaps(form, modeCurrentData, reply::A);
     form.state.screenState = 42;
 }
 

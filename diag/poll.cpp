@@ -2,12 +2,12 @@
 #include "app/Unit1.h"
 #include "controls/Seven.h"
 #include "decode.h"
+#include "obd.h"
 #include "readings.h"
 #include "steps.h"
 
 namespace {
 
-constexpr std::uint8_t modeCurrentData = 1;
 constexpr std::uint8_t lampBit = 0x80;
 
 void showLamp(TForm1& form, bool lit) {

@@ -4,6 +4,7 @@
 
 #include "app/Unit1.h"
 #include "app/textfile.h"
+#include "obd.h"
 #include "steps.h"
 
 namespace {
@@ -11,8 +12,6 @@ namespace {
 constexpr std::size_t codeLength = 5;
 constexpr char codeLetters[] = {'P', 'C', 'B', 'U'};
 constexpr const char* blankRow = " ";
-constexpr std::uint8_t modeStoredCodes = 3;
-constexpr std::uint8_t modeClearCodes = 4;
 
 std::uint16_t word(std::uint8_t high, std::uint8_t low) {
     return static_cast<std::uint16_t>(high << 8 | low);

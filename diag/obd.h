@@ -1,0 +1,23 @@
+// The OBD services the screens ask the car for through the box, and the reading of the
+// supported-PID bitmaps that both the live data and the freeze frame start with.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+class TForm1;
+
+// Service numbers as SAE J1979 names them.
+inline constexpr std::uint8_t modeCurrentData = 1;
+inline constexpr std::uint8_t modeFreezeFrame = 2;
+inline constexpr std::uint8_t modeStoredCodes = 3;
+inline constexpr std::uint8_t modeClearCodes = 4;
+
+// The PIDs whose answers are bitmaps of the PIDs a car supports.
+inline constexpr std::uint8_t pidSupported01to20 = 0x00;
+inline constexpr std::uint8_t pidSupported21to40 = 0x20;
+
+// Replaces supportedPids with the car's bitmaps for `mode`, whose four bitmap bytes begin at
+// replyData[firstDataByte]. The second bitmap is asked for only when the first names PID 20.
+// A request that brings no frame leaves its four bytes 0 rather than an older reply's bytes.
+void readSupportBitmaps(TForm1& form, std::uint8_t mode, std::size_t firstDataByte);
