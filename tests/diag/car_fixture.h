@@ -1,5 +1,6 @@
-// A main window on the simulated box, past its start-up, with the helpers that the tests of
-// the connection, layout and poll screens share.
+// A main window on a simulated car (the petrol car on ISO 9141-2 unless the test passes
+// another), past its start-up, with the helpers that the tests of the diagnostic screens
+// share: reaching the live data screen, reading the panels, and the slot grid they stand in.
 #pragma once
 
 #include <QCheckBox>
@@ -8,11 +9,14 @@
 #include <set>
 #include <string>
 
+#include "diag/slot_grid.h"
 #include "support/form_fixture.h"
 
 class CarFixture : public FormFixture {
 protected:
-    CarFixture() { loadMenuTexts(); }
+    explicit CarFixture(sim::Vehicle car = sim::petrolIso9141()) : FormFixture(std::move(car)) {
+        loadMenuTexts();
+    }
 
     void useCar(sim::Vehicle vehicle) { box.vehicle() = std::move(vehicle); }
 
@@ -28,6 +32,14 @@ protected:
         pressOkToConnect();
         runTicks(4);
     }
+    // From the connection step, whatever screen is showing, to the live data screen and its
+    // first poll pass, as a user reaches the lamp and the marker.
+    void reachLiveData() {
+        goToState(20);
+        for (int i = 0; i < 10 && screenState() != 50; ++i) runTicks(1);
+        ASSERT_EQ(screenState(), 50);
+        runTicks(1);
+    }
 
     // Poll passes on their own, on bitmaps the test chooses.
     void pollWith(std::initializer_list<std::uint8_t> pids) {
@@ -36,12 +48,20 @@ protected:
         runTicks(1);
     }
 
-    ValuePanel& panelOf(PanelId id) { return form->panel(id); }
+    QFrame& panelOf(PanelId id) { return *form->panel(id).panel; }
     std::string shown(PanelId id) { return form->panel(id).display->Value(); }
     void show(PanelId id, const std::string& text) { form->panel(id).display->setValue(text); }
     bool placed(PanelId id) { return !form->panel(id).panel->isHidden(); }
     QPoint where(PanelId id) { return form->panel(id).panel->pos(); }
     void tick(PanelId id, bool on) { form->panel(id).check->setChecked(on); }
+
+    // Shown, and standing in slot 1..15.
+    static void expectAt(const QWidget& w, int slot) {
+        const std::string name = w.objectName().toStdString();
+        EXPECT_TRUE(w.isVisible()) << name;
+        EXPECT_EQ(w.x(), slotPoint(slot).x()) << name << " in slot " << slot;
+        EXPECT_EQ(w.y(), slotPoint(slot).y()) << name << " in slot " << slot;
+    }
 
     bool lampShown() { return !form->mil->isHidden() && !form->mili->isHidden(); }
     bool lampHidden() { return form->mil->isHidden() && form->mili->isHidden(); }

@@ -4,27 +4,17 @@
 
 #include <QCheckBox>
 
+#include "diag/car_fixture.h"
 #include "diag/demorandom.h"
 #include "diag/format.h"
 #include "diag/readings.h"
 #include "diag/steps.h"
-#include "support/form_fixture.h"
 
 namespace {
 
-struct Slot {
-    int left;
-    int top;
-};
-// The slot grid, slots 1 to 15.
-constexpr Slot grid[15] = {{24, 24},  {24, 112},  {24, 200},  {24, 288},  {24, 376},
-                           {368, 24}, {368, 112}, {368, 200}, {368, 288}, {368, 376},
-                           {704, 24}, {704, 112}, {704, 200}, {704, 288}, {704, 376}};
-
-class Demo : public FormFixture {
+class Demo : public CarFixture {
 protected:
     Demo() {
-        loadMenuTexts();
         // The connect screen shows the information fields; no box answers, so the red
         // screen offers the demo.
         goToState(10);
@@ -38,19 +28,12 @@ protected:
         runTicks(1);
         ASSERT_EQ(screenState(), 101);
     }
-    QFrame& panelOf(PanelId id) { return *form->panel(id).panel; }
-    std::string shown(PanelId id) { return form->panel(id).display->Value(); }
     bool lampAndMarkerShown() {
         const bool lamp = form->mil->isVisible() && form->mili->isVisible();
         const bool marker = form->ffz->isVisible() && form->ffzi->isVisible();
         EXPECT_EQ(lamp, marker);
         EXPECT_EQ(lamp, form->mil->isVisible() || form->mili->isVisible());
         return lamp;
-    }
-    static void expectAt(const QWidget& w, Slot s) {
-        EXPECT_TRUE(w.isVisible());
-        EXPECT_EQ(w.x(), s.left);
-        EXPECT_EQ(w.y(), s.top);
     }
     std::size_t visibleValuePanels() {
         std::size_t n = 0;
@@ -60,7 +43,7 @@ protected:
     void expectDemoScreen() {
         for (std::size_t i = 0; i < demoPanels.size(); ++i) {
             SCOPED_TRACE(i + 1);
-            expectAt(panelOf(demoPanels[i]), grid[i]);
+            expectAt(panelOf(demoPanels[i]), static_cast<int>(i) + 1);
         }
         EXPECT_EQ(visibleValuePanels(), demoPanels.size());
         EXPECT_FALSE(form->cdtc->isVisible());
@@ -145,7 +128,7 @@ TEST_F(Demo, FreezeFrameShowsItsFixedReadingsAndBackRestoresTheScreen) {
     ASSERT_EQ(screenState(), 102);
     runTicks(1);
     EXPECT_EQ(screenState(), 103);
-    expectAt(*form->cdtc, grid[0]);
+    expectAt(*form->cdtc, 1);
     EXPECT_EQ(form->cdtcd->Value(), "P0100");
     const struct {
         PanelId panel;
@@ -154,7 +137,7 @@ TEST_F(Demo, FreezeFrameShowsItsFixedReadingsAndBackRestoresTheScreen) {
                   {PanelId::egr, "  66"}, {PanelId::fli, "  47"}, {PanelId::baro, " 996"}};
     for (std::size_t i = 0; i < std::size(stored); ++i) {
         SCOPED_TRACE(i);
-        expectAt(panelOf(stored[i].panel), grid[i + 1]);
+        expectAt(panelOf(stored[i].panel), static_cast<int>(i) + 2);
         EXPECT_EQ(shown(stored[i].panel), stored[i].text);
     }
     EXPECT_EQ(visibleValuePanels(), 6u);
@@ -213,9 +196,7 @@ TEST_F(Demo, BackLeadsToTheStartScreenAndTheLiveStatesAfterIt) {
 
 // Live data seen first, then the demo: only the demo's own panels remain.
 TEST_F(Demo, EnteringAfterLiveDataHidesTheLivePanels) {
-    goToState(20);
-    for (int i = 0; i < 10 && screenState() != 50; ++i) runTicks(1);
-    ASSERT_EQ(screenState(), 50);
+    reachLiveData();
     ASSERT_TRUE(panelOf(PanelId::o2b1s1).isVisible());
     goToState(21);
     runTicks(1);

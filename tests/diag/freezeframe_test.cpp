@@ -4,35 +4,26 @@
 
 #include <QCheckBox>
 
+#include "diag/car_fixture.h"
 #include "diag/readings.h"
 #include "diag/steps.h"
-#include "support/form_fixture.h"
 
 namespace {
 
 using sim::FaultKind;
 
-struct Slot {
-    int left;
-    int top;
-};
-constexpr Slot slot1{24, 24}, slot2{24, 112}, slot3{24, 200}, slot4{24, 288}, slot15{704, 376};
-
-class FreezeFrame : public FormFixture {
+class FreezeFrame : public CarFixture {
 protected:
-    explicit FreezeFrame(sim::Vehicle car = sim::petrolIso9141()) : FormFixture(std::move(car)) {
-        loadMenuTexts();
-    }
-    void reachLiveData() {
-        goToState(20);
-        for (int i = 0; i < 10 && screenState() != 50; ++i) runTicks(1);
-        ASSERT_EQ(screenState(), 50);
-        runTicks(1);
+    using CarFixture::CarFixture;
+
+    // The marker shows a stored frame; clicking it starts the screen.
+    void clickMarker() {
         ASSERT_TRUE(form->ffzi->isVisible());
+        form->onffziclick();
     }
     // The marker click and the screen's steps up to the waiting state.
     void openFreezeFrame() {
-        form->onffziclick();
+        clickMarker();
         ASSERT_EQ(screenState(), 141);
         runTicks(2);
     }
@@ -41,13 +32,6 @@ protected:
                     std::map<std::uint8_t, std::vector<std::uint8_t>> values) {
         box.vehicle().freezePids = std::move(pids);
         box.vehicle().freezeValues = std::move(values);
-    }
-    QFrame& panelOf(PanelId id) { return *form->panel(id).panel; }
-    std::string shown(PanelId id) { return form->panel(id).display->Value(); }
-    static void expectAt(const QWidget& w, Slot s) {
-        EXPECT_TRUE(w.isVisible()) << w.objectName().toStdString();
-        EXPECT_EQ(w.x(), s.left) << w.objectName().toStdString();
-        EXPECT_EQ(w.y(), s.top) << w.objectName().toStdString();
     }
     std::size_t freezeRequests() {
         std::size_t n = 0;
@@ -64,11 +48,11 @@ TEST_F(FreezeFrame, StoredValuesBesideTheCodeInSlotOne) {
     openFreezeFrame();
 
     EXPECT_EQ(screenState(), 143);
-    expectAt(*form->cdtc, slot1);
+    expectAt(*form->cdtc, 1);
     EXPECT_EQ(form->cdtcd->Value(), "P0100");
-    expectAt(panelOf(PanelId::load), slot2);
-    expectAt(panelOf(PanelId::ect), slot3);
-    expectAt(panelOf(PanelId::rpm), slot4);
+    expectAt(panelOf(PanelId::load), 2);
+    expectAt(panelOf(PanelId::ect), 3);
+    expectAt(panelOf(PanelId::rpm), 4);
     EXPECT_FALSE(panelOf(PanelId::map).isVisible());  // not in the freeze frame
     EXPECT_FALSE(panelOf(PanelId::dtcc).isVisible());
     EXPECT_EQ(shown(PanelId::load), "  50");
@@ -95,7 +79,7 @@ TEST_F(FreezeFrame, UntickedReadingShowsDashesAndIsNotRequested) {
     openFreezeFrame();
     EXPECT_EQ(screenState(), 143);
     EXPECT_EQ(shown(PanelId::load), "----");
-    expectAt(panelOf(PanelId::load), slot2);  // keeps its slot
+    expectAt(panelOf(PanelId::load), 2);  // keeps its slot
     EXPECT_EQ(box.requestCount(2, 0x04), 0u);
     EXPECT_EQ(shown(PanelId::rpm), "1726");
 }
@@ -124,7 +108,7 @@ TEST_F(FreezeFrame, RefusedStoredValueShowsDarkAndTheNextRowsAreRead) {
     openFreezeFrame();
     EXPECT_EQ(screenState(), 143);
     EXPECT_EQ(box.requestCount(2, 0x05), 1u);
-    expectAt(panelOf(PanelId::ect), slot3);
+    expectAt(panelOf(PanelId::ect), 3);
     EXPECT_EQ(shown(PanelId::ect), "");
     EXPECT_EQ(shown(PanelId::load), "  50");
     EXPECT_EQ(shown(PanelId::rpm), "1726");
@@ -139,10 +123,10 @@ TEST_F(AllPidsFreezeFrame, EveryEntryStoredFillsTheFifteenSlots) {
     reachLiveData();
     openFreezeFrame();
     EXPECT_EQ(screenState(), 143);
-    expectAt(*form->cdtc, slot1);
+    expectAt(*form->cdtc, 1);
     EXPECT_EQ(form->cdtcd->Value(), "P0300");
-    expectAt(panelOf(PanelId::dtcc), slot2);
-    expectAt(panelOf(PanelId::maf), slot15);  // entry 14, PID 10
+    expectAt(panelOf(PanelId::dtcc), 2);
+    expectAt(panelOf(PanelId::maf), 15);  // entry 14, PID 10
     for (PanelId id : {PanelId::app, PanelId::o2b1s1, PanelId::o2b2s2, PanelId::egr, PanelId::fli,
                        PanelId::baro}) {
         EXPECT_FALSE(panelOf(id).isVisible()) << static_cast<int>(id);
@@ -163,9 +147,9 @@ TEST_F(FreezeFrame, SecondBitmapFillsBytesFourToSeven) {
     EXPECT_EQ(screenState(), 143);
     EXPECT_EQ(form->state.supportedPids,
               (std::array<std::uint8_t, 8>{0, 0, 0, 0x01, 0x40, 0x10, 0x20, 0}));
-    expectAt(panelOf(PanelId::frp), slot2);
-    expectAt(panelOf(PanelId::egr), slot3);
-    expectAt(panelOf(PanelId::baro), slot4);
+    expectAt(panelOf(PanelId::frp), 2);
+    expectAt(panelOf(PanelId::egr), 3);
+    expectAt(panelOf(PanelId::baro), 4);
     EXPECT_EQ(form->motor->Value(), "Diesel");
     EXPECT_EQ(shown(PanelId::frp), "  30");
     EXPECT_EQ(shown(PanelId::egr), "  20");
@@ -189,7 +173,7 @@ TEST_F(FreezeFrame, UnansweredBitmapRequestLeavesTheBitmapsClear) {
 
 TEST_F(FreezeFrame, TimeOutRebuildsTheScreenOnTheNextTickAndBackLeaves) {
     reachLiveData();
-    form->onffziclick();
+    clickMarker();
     runTicks(1);  // bitmaps
     ASSERT_EQ(screenState(), 142);
     sim::Fault cut;

@@ -8,11 +8,6 @@ namespace {
 
 using P = PanelId;
 
-QPoint slotPoint(int n) {
-    static const int lefts[] = {24, 368, 704};
-    return {lefts[(n - 1) / 5], 24 + 88 * ((n - 1) % 5)};
-}
-
 class LiveLayout : public CarFixture {
 protected:
     void layOut(const std::set<std::uint8_t>& pids) {
@@ -127,7 +122,7 @@ TEST_F(LiveLayout, ReentryLaysOutAfresh) {
     expectPlacement({{P::dtcc, 1}, {P::map, 2}, {P::rpm, 3}});
     layOut({0x01, 0x0B, 0x0C});
     expectPlacement({{P::dtcc, 1}, {P::map, 2}, {P::rpm, 3}});
-    panelOf(P::egr).panel->show();
+    panelOf(P::egr).show();
     layOut({0x01, 0x0C});
     expectPlacement({{P::dtcc, 1}, {P::rpm, 2}});
 }

@@ -9,8 +9,8 @@
 #include <sstream>
 
 #include "app/textfile.h"
+#include "diag/car_fixture.h"
 #include "diag/steps.h"
-#include "support/form_fixture.h"
 
 namespace {
 
@@ -138,18 +138,10 @@ TEST_F(DtcLookup, FileThatCannotBeOpenedRaisesFileNotFound) {
 }
 
 // The trouble code screen on a car: the lamp click shows the panel and asks for the codes.
-class TroubleCodes : public FormFixture {
+class TroubleCodes : public CarFixture {
 protected:
-    explicit TroubleCodes(sim::Vehicle car = sim::petrolIso9141()) : FormFixture(std::move(car)) {
-        loadMenuTexts();
+    explicit TroubleCodes(sim::Vehicle car = sim::petrolIso9141()) : CarFixture(std::move(car)) {
         form->state.dtcTemplate = "P0000 no description";
-    }
-    // Identification and the first live pass, as a user reaches the lamp.
-    void reachLiveData() {
-        goToState(20);
-        for (int i = 0; i < 10 && screenState() != 50; ++i) runTicks(1);
-        ASSERT_EQ(screenState(), 50);
-        runTicks(1);
     }
     void openCodes() {
         form->onmiliclk();
