@@ -21,10 +21,8 @@ constexpr std::size_t firstDataByte = reply::B;
 
 void showStoredCode(TForm1& form) {
     AppState& s = form.state;
-    s.slotCount = 1;
-    slotPosition(s, 1);
-    form.cdtc->move(s.slotLeft, s.slotTop);
-    form.cdtc->show();
+    s.slotCount = 0;
+    placePanel(s, *form.cdtc);
     s.dtcChars = formatDtc(s.freezeDtc);
     form.cdtcd->setValue(s.dtcChars);
 }
