@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr int demoMenuGroup = 4;
-constexpr int freezeMenuGroup = 6;
 constexpr std::uint16_t demoCode = 0x0100;
 // The lamp comes on in the 21st tick of the demo values.
 constexpr std::uint16_t ticksBeforeLamp = 20;

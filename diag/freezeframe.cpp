@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int freezeMenuGroup = 6;
 // Text of a reading the car refused to give from its freeze frame: every cell dark.
 constexpr const char* notStoredText = "";
 

@@ -35,8 +35,6 @@ constexpr std::array<const char*, 9> obdStandardNames{
 };
 
 constexpr std::uint8_t pidObdStandard = 0x1C;
-// Menu lines shown while the supported PIDs are read.
-constexpr int waitingMenuGroup = 5;
 
 const char* protocolName(std::uint16_t mask) {
     for (const ProtocolName& p : protocolNames)

@@ -6,6 +6,12 @@ class TForm1;
 
 namespace diag {
 
+// Menu text groups of the diagnostic screens; the start, connect and no-connection screens
+// show groups 1 to 3.
+inline constexpr int demoMenuGroup = 4;
+inline constexpr int waitingMenuGroup = 5;  // while the supported PIDs are read
+inline constexpr int freezeMenuGroup = 6;   // the freeze frame, live and demo alike
+
 // Connection and identification.
 void connectStep(TForm1& form);        // 20
 void identifyStep(TForm1& form);       // 40
