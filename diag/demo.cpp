@@ -6,6 +6,7 @@
 #include "app/Unit1.h"
 #include "decode.h"
 #include "format.h"
+#include "indicators.h"
 #include "layout.h"
 #include "readings.h"
 #include "steps.h"
@@ -25,11 +26,10 @@ void showIdentity(TForm1& form) {
     form.cip->setValue("2600 v1.06");
 }
 
+// The demo's stored code lights the lamp and stores its freeze frame at the same moment.
 void setIndicators(TForm1& form, bool visible) {
-    form.mil->setVisible(visible);
-    form.mili->setVisible(visible);
-    form.ffz->setVisible(visible);
-    form.ffzi->setVisible(visible);
+    showLamp(form, visible);
+    showFreezeMarker(form, visible);
 }
 
 void showCodeCount(TForm1& form, const char* count) {

@@ -4,6 +4,7 @@
 
 #include "app/Unit1.h"
 #include "decode.h"
+#include "indicators.h"
 #include "layout.h"
 #include "obd.h"
 #include "readings.h"
@@ -71,10 +72,8 @@ void freezeLayoutStep(TForm1& form) {
 }
 
 void freezeWaitStep(TForm1& form) {
-    form.mil->hide();
-    form.mili->hide();
-    form.ffz->hide();
-    form.ffzi->hide();
+    showLamp(form, false);
+    showFreezeMarker(form, false);
 }
 
 }  // namespace diag

@@ -2,6 +2,7 @@
 #include "app/Unit1.h"
 #include "controls/Seven.h"
 #include "decode.h"
+#include "indicators.h"
 #include "obd.h"
 #include "readings.h"
 #include "steps.h"
@@ -9,16 +10,6 @@
 namespace {
 
 constexpr std::uint8_t lampBit = 0x80;
-
-void showLamp(TForm1& form, bool lit) {
-    form.mil->setVisible(lit);
-    form.mili->setVisible(lit);
-}
-
-void showFreezeMarker(TForm1& form, bool stored) {
-    form.ffz->setVisible(stored);
-    form.ffzi->setVisible(stored);
-}
 
 // Shows a reading from the first two data bytes of its reply.
 void showReading(TForm1& form, const Reading& reading, std::uint8_t a, std::uint8_t b) {
