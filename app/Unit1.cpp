@@ -1,6 +1,7 @@
 #include "Unit1.h"
 
 #include <QMouseEvent>
+#include <QScopedValueRollback>
 #include <array>
 #include <exception>
 
@@ -52,18 +53,6 @@ Step stepOf(std::uint16_t state) {
     return nullptr;
 }
 
-// Clears a flag when the scope ends, also when a step throws.
-class FlagHolder {
-public:
-    explicit FlagHolder(bool& flag) : flag_(flag) { flag_ = true; }
-    ~FlagHolder() { flag_ = false; }
-    FlagHolder(const FlagHolder&) = delete;
-    FlagHolder& operator=(const FlagHolder&) = delete;
-
-private:
-    bool& flag_;
-};
-
 constexpr int tickIntervalMs = 100;
 
 }  // namespace
@@ -86,7 +75,8 @@ void TForm1::ontimer() {
     // The error and "no port" boxes run a nested event loop in which the timer keeps firing;
     // those ticks, like any tick during a tick, return at once.
     if (tickRunning_) return;
-    FlagHolder running(tickRunning_);
+    // Cleared again when the tick ends, also when its step throws.
+    QScopedValueRollback running(tickRunning_, true);
     Step step = stepOf(state.screenState);
     if (!step) return;
     try {
