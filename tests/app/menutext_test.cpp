@@ -168,15 +168,6 @@ TEST_F(MenuTexts, PortThatCannotOpenSaysSoOnceAndTheStartScreenFollows) {
     EXPECT_EQ(form->dis1->Value(), "L42");
 }
 
-TEST_F(MenuTexts, MissingFileKeepsTheStepAndShowsExit) {
-    goToState(1);
-    runTicks(1);
-    EXPECT_EQ(messages.errors, std::vector<std::string>{"File not found."});
-    EXPECT_EQ(screenState(), 1);
-    EXPECT_TRUE(form->cik->isVisible());
-    EXPECT_FALSE(box.wasOpened());
-}
-
 TEST_F(MenuTexts, FileChangedLaterHasNoEffect) {
     load(fileOf(numberedLines()));
     writeFile("menutexts.txt", fileOf({"x", "1", "", "", "changed"}));

@@ -1,6 +1,8 @@
 // The tick, the click handlers and the menu screens.
 #include <QCloseEvent>
 #include <QPushButton>
+#include <algorithm>
+#include <array>
 
 #include "app/screens.h"
 #include "support/form_fixture.h"
@@ -8,7 +10,9 @@
 namespace {
 
 std::vector<std::string> menuLines(const TForm1& f) {
-    return {f.dis1->Value(), f.dis2->Value(), f.dis3->Value(), f.dis4->Value()};
+    std::vector<std::string> values;
+    for (const TDotMatrix5x7* line : f.menuDisplays()) values.push_back(line->Value());
+    return values;
 }
 
 std::vector<std::string> group(const TForm1& f, int g) {
@@ -17,22 +21,39 @@ std::vector<std::string> group(const TForm1& f, int g) {
 }
 
 void expectMenuColor(const TForm1& f, TColor color) {
-    for (const TDotMatrix5x7* line : {f.dis1, f.dis2, f.dis3, f.dis4})
+    for (const TDotMatrix5x7* line : f.menuDisplays())
         EXPECT_EQ(line->OnColor(), color) << line->objectName().toStdString();
 }
 
+std::array<QWidget*, 4> infoPanels(const TForm1& f) {
+    return {f.prop, f.tipp, f.motp, f.chipp};
+}
+
 bool infoPanelsVisible(const TForm1& f) {
-    return f.prop->isVisible() && f.tipp->isVisible() && f.motp->isVisible() &&
-           f.chipp->isVisible();
+    return std::ranges::all_of(infoPanels(f), &QWidget::isVisible);
 }
 
 bool infoPanelsHidden(const TForm1& f) {
-    return f.prop->isHidden() && f.tipp->isHidden() && f.motp->isHidden() && f.chipp->isHidden();
+    return std::ranges::all_of(infoPanels(f), &QWidget::isHidden);
 }
 
 bool infoFieldsBlank(const TForm1& f) {
     return f.pro->Value() == " " && f.tip->Value() == " " && f.motor->Value() == " " &&
            f.cip->Value() == " ";
+}
+
+// The lamp and the freeze-frame marker, each with its frame.
+std::array<QWidget*, 4> lampAndMarker(const TForm1& f) {
+    return {f.mil, f.mili, f.ffz, f.ffzi};
+}
+
+// A menu screen that offers OK and Back with the information fields open.
+void expectOkBackScreen(const TForm1& f, int menuGroup, TColor color) {
+    EXPECT_EQ(menuLines(f), group(f, menuGroup));
+    expectMenuColor(f, color);
+    EXPECT_TRUE(f.tamam->isVisible());
+    EXPECT_TRUE(f.geri->isVisible());
+    EXPECT_TRUE(infoPanelsVisible(f));
 }
 
 // Counts the paint events a widget receives.
@@ -86,9 +107,9 @@ TEST_F(FormFixture, StartScreen) {
     loadMenuTexts();
     form->Panel3->show();
     form->geri->show();
-    for (QWidget* w : std::initializer_list<QWidget*>{form->mil, form->mili, form->ffz, form->ffzi,
-                                                      form->prop, form->chipp})
-        w->show();
+    for (QWidget* w : lampAndMarker(*form)) w->show();
+    form->prop->show();
+    form->chipp->show();
     form->pro->setValue("J1850 VPW");
     form->state.demoMode = true;
 
@@ -105,7 +126,7 @@ TEST_F(FormFixture, StartScreen) {
     EXPECT_TRUE(form->Panel3->isHidden());
     EXPECT_TRUE(infoPanelsHidden(*form));
     EXPECT_TRUE(infoFieldsBlank(*form));
-    for (QWidget* w : std::initializer_list<QWidget*>{form->mil, form->mili, form->ffz, form->ffzi})
+    for (const QWidget* w : lampAndMarker(*form))
         EXPECT_TRUE(w->isHidden()) << w->objectName().toStdString();
 }
 
@@ -118,11 +139,7 @@ TEST_F(FormFixture, ConnectScreen) {
     runTicks(1);
 
     EXPECT_EQ(screenState(), 10);
-    EXPECT_EQ(menuLines(*form), group(*form, 2));
-    expectMenuColor(*form, clLime);
-    EXPECT_TRUE(form->tamam->isVisible());
-    EXPECT_TRUE(form->geri->isVisible());
-    EXPECT_TRUE(infoPanelsVisible(*form));
+    expectOkBackScreen(*form, 2, clLime);
     EXPECT_TRUE(infoFieldsBlank(*form));
     EXPECT_TRUE(form->ffz->isHidden());
     EXPECT_TRUE(form->ffzi->isHidden());
@@ -139,11 +156,7 @@ TEST_F(FormFixture, NoConnectionScreenThenDemoOrBackToStart) {
     runTicks(2);  // the connection attempt, then the no-connection screen
 
     ASSERT_EQ(screenState(), 21);
-    EXPECT_EQ(menuLines(*form), group(*form, 3));
-    expectMenuColor(*form, clRed);
-    EXPECT_TRUE(form->tamam->isVisible());
-    EXPECT_TRUE(form->geri->isVisible());
-    EXPECT_TRUE(infoPanelsVisible(*form));
+    expectOkBackScreen(*form, 3, clRed);
 
     form->gericlick();
     runTicks(1);
@@ -227,8 +240,7 @@ TEST_F(FormFixture, LampClickShowsTheTroubleCodePanel) {
 TEST_F(FormFixture, ClearInTheDemoResetsItsLampAndMarker) {
     form->state.demoMode = true;
     form->state.demoTicks = 15;
-    for (QWidget* w : std::initializer_list<QWidget*>{form->mil, form->mili, form->ffz, form->ffzi})
-        w->show();
+    for (QWidget* w : lampAndMarker(*form)) w->show();
     goToState(110);
     form->silbutonclick();
     EXPECT_EQ(screenState(), 100);
@@ -267,6 +279,7 @@ TEST_F(FormFixture, AFailedStepShowsTheErrorBoxOnEveryTickUntilItSucceeds) {
     EXPECT_EQ(messages.errors, std::vector<std::string>{"File not found."});
     EXPECT_EQ(screenState(), 1);
     EXPECT_TRUE(form->cik->isVisible());
+    EXPECT_FALSE(box.wasOpened());
 
     runTicks(1);
     EXPECT_EQ(messages.errors.size(), 2u);

@@ -29,7 +29,7 @@ TEST_F(Window, BeforeTheFirstTickOnlyTheDarkMenuAreaShows) {
     EXPECT_EQ(form->windowTitle(), "tarvik");
     EXPECT_EQ(screenState(), 0);
     EXPECT_TRUE(form->Panel5->isVisible());
-    for (const TDotMatrix5x7* line : {form->dis1, form->dis2, form->dis3, form->dis4}) {
+    for (const TDotMatrix5x7* line : form->menuDisplays()) {
         EXPECT_TRUE(line->isVisible());
         EXPECT_EQ(line->Value(), " ");
         EXPECT_EQ(line->NumberOfDigits(), 20);
@@ -43,7 +43,7 @@ TEST_F(Window, BeforeTheFirstTickOnlyTheDarkMenuAreaShows) {
     for (std::size_t i = 0; i < panelCount; ++i) EXPECT_TRUE(form->panels[i].panel->isHidden());
     EXPECT_TRUE(form->dtc->isHidden());
     EXPECT_TRUE(form->cdtc->isHidden());
-    EXPECT_TRUE(form->Timer1->interval() == 100);
+    EXPECT_EQ(form->Timer1->interval(), 100);
 }
 
 TEST_F(Window, ContentFitsTheMaximisedClientArea) {
