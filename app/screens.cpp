@@ -3,6 +3,7 @@
 #include <QLabel>
 
 #include "Unit1.h"
+#include "diag/indicators.h"
 
 const std::array<std::string_view, 4> bannerLines{
     "   TARVIKSCAN PLUS  ",
@@ -45,8 +46,8 @@ void startScreenStep(TForm1& form) {
     showInformationFields(form, false);
     form.showMenuGroup(1);
     for (TDotMatrix5x7* field : {form.pro, form.cip, form.motor, form.tip}) field->setValue(" ");
-    for (QWidget* w : std::initializer_list<QWidget*>{form.mil, form.mili, form.ffz, form.ffzi})
-        w->hide();
+    showLamp(form, false);
+    showFreezeMarker(form, false);
 }
 
 void connectScreenStep(TForm1& form) {
@@ -54,8 +55,7 @@ void connectScreenStep(TForm1& form) {
     form.setMenuColor(clLime);
     showInformationFields(form, true);
     form.showMenuGroup(2);
-    form.ffz->hide();
-    form.ffzi->hide();
+    showFreezeMarker(form, false);
 }
 
 void noConnectionStep(TForm1& form) {
