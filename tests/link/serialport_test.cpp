@@ -54,10 +54,10 @@ protected:
     }
 
     // Faults are armed before the serving thread starts: the core is then its alone.
-    void serve(sim::Vehicle vehicle, const std::vector<sim::Fault>& faults = {}) {
+    void serve(sim::Vehicle vehicle, const std::vector<sim::Fault>& faults = {}, int com = 1) {
         server_ = std::make_unique<sim::PtyServer>(std::move(vehicle));
         ASSERT_TRUE(server_->open()) << server_->error();
-        ASSERT_TRUE(server_->linkAs(dir_.string(), 1)) << server_->error();
+        ASSERT_TRUE(server_->linkAs(dir_.string(), com)) << server_->error();
         for (const sim::Fault& f : faults) server_->core().armFault(f);
         thread_ = std::thread([this] { server_->serve([this] { return !stop_.load(); }); });
     }
@@ -87,6 +87,16 @@ TEST_F(PtyPort, FollowsTheComEntryToTheBox) {
     EXPECT_EQ(link.replyData[reply::A], 65);
     ASSERT_TRUE(link.obdRequest(3, noPid));
     EXPECT_EQ(link.rxBuffer[4], 0x01);  // P0100, high byte ahead of A
+}
+
+TEST_F(PtyPort, IndexSevenOpensCom8) {
+    serve(sim::dieselCan29(), {}, 8);
+    std::vector<std::string> shown;
+    SerialPort port(recordTo(shown));
+    port.openPort(7);
+    EXPECT_TRUE(shown.empty());
+    BoxLink link(port);
+    EXPECT_EQ(link.readBoxIdentity(), 512);
 }
 
 TEST_F(PtyPort, PurgeDropsWhatCameBeforeIt) {
@@ -256,6 +266,34 @@ TEST_F(PtyPort, BoxSimulatorProgramServesAVehicle) {
         fclose(said);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
         EXPECT_FALSE(fs::exists(fs::symlink_status(dir_ / "COM2")));
+    }
+}
+
+// A command line eobd-boxsim cannot serve ends it at once, with nothing linked: a help
+// request that went on to serve would leave a COM entry behind and never return.
+TEST_F(PtyPort, BoxSimulatorProgramAnswersItsCommandLine) {
+    struct Row {
+        const char* args;
+        int exitCode;  // 0: the help text on standard output; otherwise nothing there
+    };
+    const Row rows[] = {
+        {"--help", 0}, {"--vehicle bus", 2}, {"--port 9", 2}, {"--port", 2}, {"--speed 9600", 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.args);
+        const std::string command = std::string("'") + EOBD_BOXSIM + "' --dir '" + dir_.string() +
+                                    "' " + row.args + " 2>/dev/null";
+        FILE* out = popen(command.c_str(), "r");
+        ASSERT_NE(out, nullptr);
+        std::string said;
+        char chunk[256];
+        while (fgets(chunk, sizeof chunk, out) != nullptr) said += chunk;
+        const int status = pclose(out);
+        EXPECT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), row.exitCode);
+        EXPECT_TRUE(row.exitCode == 0 ? said.starts_with("usage: eobd-boxsim") : said.empty())
+            << said;
+        EXPECT_TRUE(fs::is_empty(dir_));
     }
 }
 
