@@ -3,8 +3,6 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 namespace {
 
@@ -21,31 +19,43 @@ std::string describeOpenError(int err) {
     }
 }
 
-constexpr char controlZ = 26;
+constexpr int controlZ = 26;
 
 }  // namespace
 
-TextFile::TextFile(const std::string& name) {
+TextFile::TextFile(const std::string& name) : file_(nullptr, &std::fclose) {
     std::error_code ec;
     if (std::filesystem::is_directory(name, ec)) throw InOutError("Access denied");
     errno = 0;
-    std::ifstream in(name, std::ios::binary);
-    if (!in) throw InOutError(describeOpenError(errno ? errno : ENOENT));
-    bytes_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) throw InOutError("Read error");
-    end_ = bytes_.find(controlZ);
-    if (end_ == std::string::npos) end_ = bytes_.size();
+    file_.reset(std::fopen(name.c_str(), "rb"));
+    if (!file_) throw InOutError(describeOpenError(errno ? errno : ENOENT));
+    // An empty file, or one that starts with control-Z, has ended before its first line.
+    const int first = nextByte();
+    if (first != EOF) std::ungetc(first, file_.get());
+}
+
+// The next byte, or EOF at the end of the file or at control-Z.
+int TextFile::nextByte() {
+    if (ended_) return EOF;
+    const int c = std::fgetc(file_.get());
+    if (c == EOF && std::ferror(file_.get())) throw InOutError("Read error");
+    if (c == EOF || c == controlZ) ended_ = true;
+    return ended_ ? EOF : c;
 }
 
 std::string TextFile::readLine() {
-    if (eof()) return {};
-    std::size_t cr = bytes_.find('\r', pos_);
-    if (cr == std::string::npos || cr > end_) cr = end_;
-    std::string line = bytes_.substr(pos_, cr - pos_);
-    pos_ = cr;
-    if (pos_ < end_) {
-        ++pos_;  // the carriage return
-        if (pos_ < end_ && bytes_[pos_] == '\n') ++pos_;
+    std::string line;
+    for (int c = nextByte(); c != EOF; c = nextByte()) {
+        if (c != '\r') {
+            line.push_back(static_cast<char>(c));
+            continue;
+        }
+        const int after = nextByte();
+        if (after != EOF && after != '\n') std::ungetc(after, file_.get());
+        break;
     }
+    // Look ahead, so that eof() is true as soon as no line is left.
+    const int next = nextByte();
+    if (next != EOF) std::ungetc(next, file_.get());
     return line;
 }

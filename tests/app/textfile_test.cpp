@@ -1,0 +1,55 @@
+// The line reader of the tester's text files: where lines end and where the file ends.
+#include "app/textfile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct ReadCase {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> lines;
+};
+
+const ReadCase readCases[] = {
+    {"carriage return ends a line", "one\rtwo", {"one", "two"}},
+    {"line feed after it is dropped", "one\r\ntwo\r\n", {"one", "two"}},
+    {"line feed alone stays in the line", "one\ntwo\r", {"one\ntwo"}},
+    {"control-Z ends the file", std::string("one\r\ntwo\x1Athree\r\n"), {"one", "two"}},
+    {"control-Z first", std::string("\x1Aone\r\n"), {}},
+    {"empty file", "", {}},
+    {"empty lines count", "\r\r\nlast", {"", "", "last"}},
+    {"bytes above 127 kept", "\xC7\xFE\r\n", {"\xC7\xFE"}},
+};
+
+std::vector<std::string> readAll(const std::string& bytes) {
+    const std::string name = ::testing::TempDir() + "textfile_case.txt";
+    std::ofstream(name, std::ios::binary) << bytes;
+    TextFile file(name);
+    std::vector<std::string> lines;
+    while (!file.eof()) lines.push_back(file.readLine());
+    EXPECT_EQ(file.readLine(), "") << "a file that has ended reads as empty lines";
+    std::remove(name.c_str());
+    return lines;
+}
+
+}  // namespace
+
+TEST(TextFile, SplitsLinesAndEndsAsTheFileSays) {
+    for (const ReadCase& c : readCases) EXPECT_EQ(readAll(c.bytes), c.lines) << c.name;
+}
+
+TEST(TextFile, FileThatCannotBeOpenedRaisesTheErrorShown) {
+    try {
+        TextFile file(::testing::TempDir() + "no-such-file.txt");
+        FAIL() << "no error raised";
+    } catch (const InOutError& e) {
+        EXPECT_STREQ(e.what(), "File not found");
+    }
+    EXPECT_THROW(TextFile file(::testing::TempDir()), InOutError);
+}
