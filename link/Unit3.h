@@ -26,6 +26,8 @@ public:
     void writeByte(std::uint8_t b) override;
     std::uint8_t readByte(std::uint16_t timeoutMs) override;
     void closePort() override;
+    bool portHealthy() override;
+    void reopenPort(std::uint8_t index) override;
     bool timedOut() const override { return timedOut_; }
 
 private:
