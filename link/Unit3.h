@@ -26,6 +26,8 @@ public:
     void writeByte(std::uint8_t b) override;
     std::uint8_t readByte(std::uint16_t timeoutMs) override;
     void closePort() override;
+    bool portHealthy() override;
+    void reopenPort(std::uint8_t index) override;
     bool timedOut() const override { return timedOut_; }
 
 private:
@@ -56,7 +58,9 @@ public:
     // identity could not be read to its end.
     std::uint16_t readBoxIdentity();
     // One OBD request by mode and PID (noPid: none). True only when a complete frame came
-    // that reaches the first data byte A; a refusal gives false with timedOut() false.
+    // that answers this request (its service byte, and for modes 1 and 2 its echoed PID)
+    // and reaches the first data byte A; a refusal, or a frame that answers something else,
+    // gives false with timedOut() false and leaves replyData as it was.
     bool obdRequest(std::uint8_t mode, std::uint8_t pid);
 
     bool timedOut() const { return port_.timedOut(); }
@@ -81,6 +85,7 @@ private:
     // which leaves lastReply as it was.
     bool readReplyByte(std::uint16_t timeoutMs);
     IdentityWord identityWord(std::uint8_t command, std::uint16_t statusTimeoutMs);
+    bool answersRequest(std::uint8_t mode, std::uint8_t pid, std::size_t frameLength) const;
     bool copyReplyData(std::size_t frameLength);
 
     BytePort& port_;

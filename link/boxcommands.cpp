@@ -25,6 +25,14 @@ std::size_t firstDataIndex(std::uint16_t protocolMask) {
     return protocolMask < 256 ? 5 : 7;
 }
 
+// A positive answer carries the request's mode plus 0x40 as its service byte.
+constexpr std::uint8_t positiveAnswer = 0x40;
+
+// Modes 1 and 2 echo the PID of the request just ahead of A.
+bool echoesPid(std::uint8_t mode) {
+    return mode == 1 || mode == 2;
+}
+
 }  // namespace
 
 // The presence command in the frame every identity command uses; only the time-out of its
@@ -89,7 +97,25 @@ bool BoxLink::obdRequest(std::uint8_t mode, std::uint8_t pid) {
         if (port_.timedOut()) return false;  // a cut frame: older bytes stay after the new
         rxBuffer[i] = b;
     }
+    if (!answersRequest(mode, pid, length)) return false;  // another request's frame, or noise
     return copyReplyData(length);
+}
+
+// In every protocol family the service byte stands two ahead of A and, for a request by
+// PID, the echoed PID just ahead of it. A frame that names another service or PID (a late
+// answer to an earlier request, a negative answer, bytes garbled on the line) carries none
+// of this request's data. A frame too short to reach a checked byte is left to the length
+// rule: it brings no data either way, and a clear's bare positive answer ends before A.
+bool BoxLink::answersRequest(std::uint8_t mode, std::uint8_t pid, std::size_t frameLength) const {
+    const std::size_t first = firstDataIndex(protocolMask);
+    const std::size_t service = first - 2;
+    if (frameLength > service &&
+        rxBuffer[service] != static_cast<std::uint8_t>(mode + positiveAnswer))
+        return false;
+    const std::size_t echoedPid = first - 1;
+    if (echoesPid(mode) && pid != noPid && frameLength > echoedPid && rxBuffer[echoedPid] != pid)
+        return false;
+    return true;
 }
 
 // Copies A..F from the frame. A frame that ends before A has no data and changes nothing;

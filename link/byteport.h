@@ -15,6 +15,11 @@ public:
     // Waits at most timeoutMs for one byte. No byte, for any reason: timedOut() true, result 0.
     virtual std::uint8_t readByte(std::uint16_t timeoutMs) = 0;
     virtual void closePort() = 0;
+    // True when the port is open and its line has neither hung up nor failed.
+    virtual bool portHealthy() = 0;
+    // Closes whatever is open and opens COM<index + 1> again, quietly: no "no port" message
+    // when it fails (the caller's own screen says so). For a cable pulled and plugged back.
+    virtual void reopenPort(std::uint8_t index) = 0;
     // True when the last readByte got no byte.
     virtual bool timedOut() const = 0;
 };

@@ -28,10 +28,10 @@ std::string portPath(std::uint8_t index) {
 
 // A Windows port passes every byte untouched; a tty does so only in raw mode. Only the
 // speed, the data bits and the parity are forced: stop bits and flow control stay as the
-// driver has them.
-void setLine(int fd) {
+// driver has them. False when the line cannot be set so.
+bool setLine(int fd) {
     termios tio{};
-    if (tcgetattr(fd, &tio) != 0) return;
+    if (tcgetattr(fd, &tio) != 0) return false;
     tio.c_iflag &=
         ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | INPCK);
     tio.c_oflag &= ~static_cast<tcflag_t>(OPOST);
@@ -41,17 +41,35 @@ void setLine(int fd) {
     tio.c_cflag |= CS8 | CREAD | CLOCAL;
     tio.c_cc[VMIN] = 1;
     tio.c_cc[VTIME] = 0;
-    cfsetispeed(&tio, B9600);
-    cfsetospeed(&tio, B9600);
-    tcsetattr(fd, TCSANOW, &tio);
+    return cfsetispeed(&tio, B9600) == 0 && cfsetospeed(&tio, B9600) == 0 &&
+           tcsetattr(fd, TCSANOW, &tio) == 0;
 }
 
-// Exclusive, as a Windows port opened without sharing: the advisory lock stops another
-// program that locks too (and a second open here), TIOCEXCL stops any open but root's.
-bool takeExclusively(int fd) {
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) return false;
-    ioctl(fd, TIOCEXCL);
-    return true;
+// Only a terminal is a port. A COM entry that leads to a regular file, a FIFO or any other
+// device must not be written to or read from as if a box sat behind it.
+bool isTerminal(int fd) {
+    struct stat st {};
+    return fstat(fd, &st) == 0 && S_ISCHR(st.st_mode) && isatty(fd) == 1;
+}
+
+// Opens COM<index + 1> as a raw 9600-baud line: the descriptor, or -1 when the entry is no
+// terminal or any step of setting it up fails. Non-blocking, so neither the open (waiting
+// for a carrier) nor a write (held by flow control) can hang the tester. Nothing is written,
+// flushed or truncated before the entry is known to be a terminal.
+int openTerminal(std::uint8_t index) {
+    const int fd = open(portPath(index).c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    // Exclusive, as a Windows port opened without sharing: the advisory lock stops another
+    // program that locks too (and a second open here), TIOCEXCL stops any open but root's.
+    if (!isTerminal(fd) || flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        close(fd);
+        return -1;
+    }
+    if (ioctl(fd, TIOCEXCL) == 0 && setLine(fd)) return fd;
+    // The exclusive flag outlives our descriptor while anyone else holds the tty open.
+    ioctl(fd, TIOCNXCL);
+    close(fd);
+    return -1;
 }
 
 std::int64_t nowMs() {
@@ -70,18 +88,22 @@ SerialPort::~SerialPort() {
 void SerialPort::openPort(std::uint8_t index) {
     if (index > 7) return;  // COM1..COM8 only
     if (fd_ >= 0) closePort();
-    // Non-blocking, so neither the open (waiting for a carrier) nor a write (held by flow
-    // control) can hang the tester.
-    fd_ = open(portPath(index).c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd_ >= 0 && !takeExclusively(fd_)) {
-        close(fd_);
-        fd_ = -1;
-    }
-    if (fd_ < 0) {
-        if (showMessage_) showMessage_("no port");
-        return;
-    }
-    setLine(fd_);
+    fd_ = openTerminal(index);
+    if (fd_ < 0 && showMessage_) showMessage_("no port");
+}
+
+// After a hang-up the descriptor stays dead even when the cable is back: the adapter (or
+// the simulator's pseudo-terminal) that came back is a new device behind the same COM name.
+void SerialPort::reopenPort(std::uint8_t index) {
+    closePort();
+    if (index <= 7) fd_ = openTerminal(index);
+}
+
+bool SerialPort::portHealthy() {
+    if (fd_ < 0) return false;
+    pollfd p{fd_, 0, 0};  // hang-up, error and a closed descriptor are reported unasked
+    if (poll(&p, 1, 0) < 0) return false;
+    return (p.revents & (POLLHUP | POLLERR | POLLNVAL)) == 0;
 }
 
 void SerialPort::purgePort() {

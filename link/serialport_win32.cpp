@@ -71,4 +71,25 @@ void SerialPort::closePort() {
     portHandle_ = INVALID_HANDLE_VALUE;
 }
 
+// A port whose handle never opened, or whose device went away (a USB adapter pulled out),
+// fails the status query that an open port always answers.
+bool SerialPort::portHealthy() {
+    const HANDLE h = handleOf(portHandle_);
+    if (h == nullptr || h == INVALID_HANDLE_VALUE) return false;
+    DWORD errors = 0;
+    COMSTAT status{};
+    return ClearCommError(h, &errors, &status) != 0;
+}
+
+// The same open as at start-up, without its "no port" box: the caller's screen reports a
+// port that stays unusable.
+void SerialPort::reopenPort(std::uint8_t index) {
+    const HANDLE h = handleOf(portHandle_);
+    if (h != nullptr && h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    portHandle_ = INVALID_HANDLE_VALUE;
+    const MessageSink quiet = std::exchange(showMessage_, nullptr);
+    openPort(index);
+    showMessage_ = quiet;
+}
+
 #endif

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -86,14 +87,21 @@ std::int64_t PtyServer::nowUs() const {
     return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
+// Each byte leaves at the moment the box's model gives it on the monotonic clock, to the
+// microsecond: a wait rounded to whole milliseconds would make every answer late by up to
+// a millisecond, and a benchmark of the tester would measure the simulator instead.
 void PtyServer::serve(const std::function<bool()>& keepGoing) {
+    // The kernel may otherwise run a timer up to 50 us late to batch wake-ups.
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+    constexpr std::int64_t askEveryUs = 50000;
     while (master_ >= 0 && keepGoing()) {
-        int waitMs = 50;
+        std::int64_t waitUs = askEveryUs;
         if (!due_.empty())
-            waitMs = static_cast<int>(
-                std::clamp<std::int64_t>((due_.front().atUs - nowUs() + 999) / 1000, 0, waitMs));
+            waitUs = std::clamp<std::int64_t>(due_.front().atUs - nowUs(), 0, askEveryUs);
+        const timespec wait{static_cast<time_t>(waitUs / 1000000),
+                            static_cast<long>(waitUs % 1000000 * 1000)};
         pollfd p{master_, POLLIN, 0};
-        if (poll(&p, 1, waitMs) > 0 && (p.revents & POLLIN)) takeInput();
+        if (ppoll(&p, 1, &wait, nullptr) > 0 && (p.revents & POLLIN)) takeInput();
         sendDue();
         hangUpWhenSent();
     }

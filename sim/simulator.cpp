@@ -10,10 +10,33 @@ SimulatedBox::SimulatedBox(Vehicle vehicle, BoxOptions options, MessageSink show
 void SimulatedBox::openPort(std::uint8_t index) {
     if (index > 7) return;  // there is no COM9 and above to open
     ++openCalls_;
+    if (!tryOpen(index) && showMessage_) showMessage_("no port");
+}
+
+void SimulatedBox::reopenPort(std::uint8_t index) {
+    ++reopenCalls_;
+    open_ = false;
+    pending_.clear();
+    if (index <= 7) tryOpen(index);
+}
+
+// A pulled cable leaves nothing to open until it is plugged back; a new open then gets a
+// live line, whatever became of the one before.
+bool SimulatedBox::tryOpen(std::uint8_t index) {
     openIndex_ = index;
-    open_ = !openFails_;
-    if (open_) return;
-    if (showMessage_) showMessage_("no port");
+    const bool deviceGone = !lineUp() && !replugged_;
+    open_ = !openFails_ && !deviceGone;
+    if (open_ && !lineUp()) {
+        hungUpAtUs_ = -1;
+        replugged_ = false;
+        pending_.clear();
+    }
+    return open_;
+}
+
+void SimulatedBox::hangUp() {
+    if (lineUp()) hungUpAtUs_ = nowUs_;
+    replugged_ = false;
 }
 
 void SimulatedBox::purgePort() {
@@ -39,7 +62,10 @@ std::vector<std::uint8_t> SimulatedBox::sentBytes() const {
 
 void SimulatedBox::schedule(const Answer& answer) {
     const std::int64_t lastUs = putOnLine(answer, nowUs_, core_.options().bytePeriodUs, pending_);
-    if (answer.hangUp) hungUpAtUs_ = lastUs + 1;
+    if (answer.hangUp) {
+        hungUpAtUs_ = lastUs + 1;
+        replugged_ = false;
+    }
 }
 
 std::uint8_t SimulatedBox::readByte(std::uint16_t timeoutMs) {

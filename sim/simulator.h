@@ -29,6 +29,10 @@ public:
     void writeByte(std::uint8_t b) override;
     std::uint8_t readByte(std::uint16_t timeoutMs) override;
     void closePort() override;
+    // Open, and the line has not dropped.
+    bool portHealthy() override { return open_ && lineUp(); }
+    // Quiet: a failing open here shows nothing.
+    void reopenPort(std::uint8_t index) override;
     bool timedOut() const override { return timedOut_; }
 
     // Set-up.
@@ -39,8 +43,11 @@ public:
     void addNoise(const std::vector<std::uint8_t>& bytes);
     // Lets time pass with nothing happening on the line.
     void advanceMs(double ms);
-    // A new cable after a hang-up: the line carries bytes again.
-    void reconnect() { hungUpAtUs_ = -1; }
+    // The cable is pulled now: the open port stays dead, and an open fails until replug().
+    void hangUp();
+    // The cable is plugged back. As with a real adapter, this is a new device behind the same
+    // COM name: the port that was open stays dead until it is opened again.
+    void replug() { replugged_ = true; }
     Vehicle& vehicle() { return core_.vehicle(); }
     BoxOptions& options() { return core_.options(); }
 
@@ -60,21 +67,25 @@ public:
     bool wasClosed() const { return closeCalls_ > 0; }
     int openIndex() const { return openIndex_; }  // -1 before any open
     std::size_t openCalls() const { return openCalls_; }
+    std::size_t reopenCalls() const { return reopenCalls_; }
 
 private:
     void schedule(const Answer& answer);
     bool lineUp() const { return hungUpAtUs_ < 0 || nowUs_ < hungUpAtUs_; }
+    bool tryOpen(std::uint8_t index);
 
     BoxCore core_;
     MessageSink showMessage_;
     std::int64_t nowUs_ = 0;
     std::deque<WireByte> pending_;  // bytes on their way to the PC, in arrival order
-    std::int64_t hungUpAtUs_ = -1;
+    std::int64_t hungUpAtUs_ = -1;  // when the line of the open port drops; -1: it does not
+    bool replugged_ = false;        // a cable plugged in since the line dropped
     bool timedOut_ = false;
     bool open_ = false;
     bool openFails_ = false;
     int openIndex_ = -1;
     std::size_t openCalls_ = 0;
+    std::size_t reopenCalls_ = 0;
     std::size_t closeCalls_ = 0;
     std::size_t purges_ = 0;
     std::vector<std::vector<std::uint8_t>> commands_;

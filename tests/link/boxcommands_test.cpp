@@ -399,6 +399,72 @@ TEST(ObdRequest, NoiseBeforeTheCommandIsPurged) {
     EXPECT_EQ(b.link.replyData[reply::A], 65);
 }
 
+// python-OBD style: each protocol family's frames as the car sends them are taken; the same
+// frames with their service byte or echoed PID garbled on the line, swapped, or naming
+// another request are refusals that carry no data, with no time-out.
+TEST(ObdRequest, FrameMustAnswerItsOwnRequest) {
+    struct Garble {
+        int fromA;  // -2: the service byte, -1: the byte just ahead of A
+        std::uint8_t value;
+    };
+    struct Row {
+        const char* what;
+        std::uint8_t mode;
+        std::uint8_t pid;
+        std::vector<Garble> garbles;
+        bool taken;
+    };
+    const Row rows[] = {
+        {"speed", 1, 0x0D, {}, true},
+        {"engine speed's frame for speed", 1, 0x0D, {{-1, 0x0C}}, false},
+        {"service of mode 2 for mode 1", 1, 0x0D, {{-2, 0x42}}, false},
+        {"negative answer", 1, 0x0D, {{-2, 0x7F}, {-1, 0x01}}, false},
+        {"service and PID swapped", 1, 0x0D, {{-2, 0x0D}, {-1, 0x41}}, false},
+        {"freeze frame engine speed", 2, 0x0C, {}, true},
+        {"live answer for a freeze frame", 2, 0x0C, {{-2, 0x41}}, false},
+        {"freeze frame of another PID", 2, 0x0C, {{-1, 0x0D}}, false},
+        {"stored codes", 3, noPid, {}, true},
+        {"stored codes: the byte ahead of A is a code or a count", 3, noPid, {{-1, 0xC7}}, true},
+        {"stored codes with a live service", 3, noPid, {{-2, 0x41}}, false},
+        {"stored codes with noise for service", 3, noPid, {{-2, 0x01}}, false},
+    };
+    for (const std::uint16_t mask : {1, 8, 32, 128, 512}) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(testing::Message() << "protocol " << mask << ": " << row.what);
+            sim::Vehicle v = sim::petrolIso9141();
+            v.protocolMask = mask;
+            Bench b(v);
+            ASSERT_EQ(b.link.readBoxIdentity(), mask);
+            const std::size_t first = mask < 256 ? 5 : 7;
+            for (const Garble& g : row.garbles)
+                b.fault(FaultKind::replaceByte, answer::frame(first + g.fromA), g.value);
+            stain(b.link);
+            EXPECT_EQ(b.link.obdRequest(row.mode, row.pid), row.taken);
+            EXPECT_FALSE(b.link.timedOut());
+            if (row.taken) {
+                EXPECT_EQ(b.link.replyData[reply::A], b.link.rxBuffer[first]);
+            } else {
+                EXPECT_EQ(b.link.replyData,
+                          (std::array<std::uint8_t, 6>{0xA0, 0xB0, 0xC0, 0xD0, 0xE0, 0xF0}));
+            }
+            EXPECT_TRUE(b.link.obdRequest(row.mode, row.pid));  // the next frame is clean
+        }
+    }
+}
+
+// A clear's positive answer is 44 alone: on CAN its padding reaches A, and a garbled
+// service there is a refusal like any other.
+TEST(ObdRequest, ClearAnswerIsCheckedForItsService) {
+    sim::Vehicle v = sim::petrolIso9141();
+    v.protocolMask = 128;
+    Bench b(v);
+    b.link.readBoxIdentity();
+    b.fault(FaultKind::replaceByte, answer::frame(3), 0x7F);
+    EXPECT_FALSE(b.link.obdRequest(4, noPid));
+    EXPECT_FALSE(b.link.timedOut());
+    EXPECT_TRUE(b.link.obdRequest(4, noPid));
+}
+
 TEST(ObdRequest, HangUpInMidFrameIsATimeOut) {
     Bench b(sim::petrolIso9141());
     b.fault(FaultKind::hangUp, answer::frame(4));

@@ -12,6 +12,8 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -60,6 +62,16 @@ protected:
         ASSERT_TRUE(server_->linkAs(dir_.string(), com)) << server_->error();
         for (const sim::Fault& f : faults) server_->core().armFault(f);
         thread_ = std::thread([this] { server_->serve([this] { return !stop_.load(); }); });
+    }
+
+    // The cable plugged back: a new box on a new pseudo-terminal, linked as COM1 in place of
+    // the old one.
+    void replug(sim::Vehicle vehicle) {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        server_.reset();
+        stop_ = false;
+        serve(std::move(vehicle));
     }
 
     MessageSink recordTo(std::vector<std::string>& shown) {
@@ -200,6 +212,98 @@ TEST_F(PtyPort, HangUpInMidFrameIsATimeOut) {
     link.pingBox();  // the line is gone: reads fail, and do not wait
     EXPECT_TRUE(link.timedOut());
     EXPECT_LT(msSince(start), 1000);
+}
+
+// The cable pulled in the middle of a frame and plugged back: the descriptor of the old line
+// reports the hang-up; a reopen before the replug finds nothing and says nothing; a reopen
+// after it reaches the new box.
+TEST_F(PtyPort, HungUpPortIsUnhealthyAndReopensOntoTheReplugged) {
+    serve(sim::petrolIso9141(), {{sim::FaultKind::hangUp, sim::answer::frame(3)}});
+    std::vector<std::string> shown;
+    SerialPort port(recordTo(shown));
+    EXPECT_FALSE(port.portHealthy());  // nothing open yet
+    port.openPort(0);
+    EXPECT_TRUE(port.portHealthy());
+    BoxLink link(port);
+    EXPECT_FALSE(link.obdRequest(1, 0x0C));
+    EXPECT_TRUE(link.timedOut());
+    EXPECT_FALSE(port.portHealthy());
+
+    port.reopenPort(0);  // COM1 leads to a pseudo-terminal that is gone
+    EXPECT_FALSE(port.portHealthy());
+
+    replug(sim::dieselCan29());
+    EXPECT_FALSE(port.portHealthy());
+    link.pingBox();
+    EXPECT_TRUE(link.timedOut());
+    port.reopenPort(0);
+    EXPECT_TRUE(port.portHealthy());
+    EXPECT_EQ(link.readBoxIdentity(), 512);
+    EXPECT_TRUE(port.portHealthy());
+    EXPECT_TRUE(shown.empty());
+}
+
+// A healthy port reopened is a port closed and opened again: the exclusive hold is let go
+// and taken anew, and the box still answers.
+TEST_F(PtyPort, ReopenOfAHealthyPortKeepsItWorking) {
+    serve(sim::petrolIso9141());
+    std::vector<std::string> shown;
+    SerialPort port(recordTo(shown));
+    port.openPort(0);
+    port.reopenPort(0);
+    EXPECT_TRUE(port.portHealthy());
+    BoxLink link(port);
+    EXPECT_EQ(link.readBoxIdentity(), 1);
+    SerialPort other(recordTo(shown));
+    other.openPort(0);  // still held exclusively
+    EXPECT_EQ(shown, std::vector<std::string>{"no port"});
+    port.reopenPort(8);  // no COM9: closed, nothing opened
+    EXPECT_FALSE(port.portHealthy());
+}
+
+// A COM entry that is no terminal is no port: nothing is written to it, read from it or
+// truncated, "no port" is shown once, and nothing hangs.
+TEST(NotATerminal, IsNoPortAndIsLeftUntouched) {
+    char pattern[] = "/tmp/eobd-notty-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const fs::path dir = pattern;
+    const fs::path oldDir = fs::current_path();
+    fs::current_path(dir);
+    const std::string contents = "\x06\x02\x08HqK\x41\x0D\x32 a file, not a box\n";
+    {
+        FILE* f = std::fopen("file", "wb");
+        std::fwrite(contents.data(), 1, contents.size(), f);
+        std::fclose(f);
+    }
+    ASSERT_EQ(mkfifo("fifo", 0600), 0);
+    fs::create_directory("folder");
+
+    for (const char* target : {"file", "fifo", "folder", "/dev/null", "missing"}) {
+        SCOPED_TRACE(target);
+        fs::remove("COM1");
+        fs::create_symlink(target, "COM1");
+        std::vector<std::string> shown;
+        const auto start = Clock::now();
+        {
+            SerialPort port([&](const std::string& text) { shown.push_back(text); });
+            port.openPort(0);
+            EXPECT_FALSE(port.portHealthy());
+            BoxLink link(port);
+            link.pingBox();
+            EXPECT_TRUE(link.timedOut());
+            EXPECT_FALSE(link.obdRequest(1, 0x0D));
+            port.reopenPort(0);
+            EXPECT_FALSE(port.portHealthy());
+        }
+        EXPECT_LT(msSince(start), 1000);
+        EXPECT_EQ(shown, std::vector<std::string>{"no port"});
+    }
+    std::ifstream in("file", std::ios::binary);
+    const std::string after((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(after, contents);
+
+    fs::current_path(oldDir);
+    fs::remove_all(dir);
 }
 
 TEST_F(PtyPort, KeepsStopBitsAndFlowControlAsFound) {

@@ -198,4 +198,50 @@ TEST(SimulatedBox, PortLifecycle) {
     EXPECT_EQ(shown.size(), 1u);
 }
 
+// A cable pulled and plugged back: the open port stays dead, as the tty of an adapter that
+// went away does; only an open after the replug reaches the box again, and a reopen never
+// shows "no port" itself.
+TEST(SimulatedBox, PulledCableNeedsTheReplugAndAReopen) {
+    std::vector<std::string> shown;
+    sim::SimulatedBox box(sim::petrolIso9141(), {},
+                          [&](const std::string& text) { shown.push_back(text); });
+    BoxLink link(box);
+    EXPECT_FALSE(box.portHealthy());  // not open yet
+    box.openPort(0);
+    EXPECT_TRUE(box.portHealthy());
+
+    box.hangUp();
+    EXPECT_FALSE(box.portHealthy());
+    box.reopenPort(0);  // nothing plugged in: the open fails, quietly
+    EXPECT_FALSE(box.isOpen());
+    EXPECT_FALSE(box.portHealthy());
+
+    box.openPort(0);  // an open that says so
+    EXPECT_EQ(shown, std::vector<std::string>{"no port"});
+
+    box.replug();
+    link.pingBox();  // the old handle is still the dead one
+    EXPECT_TRUE(link.timedOut());
+    EXPECT_FALSE(box.portHealthy());
+    box.reopenPort(0);
+    EXPECT_TRUE(box.portHealthy());
+    EXPECT_EQ(link.readBoxIdentity(), 1);
+    EXPECT_EQ(shown.size(), 1u);
+}
+
+TEST(SimulatedBox, HangUpFaultLeavesThePortUnhealthyUntilReopened) {
+    sim::SimulatedBox box(sim::petrolIso9141());
+    BoxLink link(box);
+    box.openPort(0);
+    box.armFault({sim::FaultKind::hangUp, sim::answer::frame(2)});
+    EXPECT_TRUE(box.portHealthy());  // the line drops only when the answer gets there
+    EXPECT_FALSE(link.obdRequest(1, 0x0D));
+    EXPECT_FALSE(box.portHealthy());
+    box.replug();
+    box.reopenPort(0);
+    EXPECT_TRUE(box.portHealthy());
+    EXPECT_EQ(box.reopenCalls(), 1u);
+    EXPECT_TRUE(link.obdRequest(1, 0x0D));
+}
+
 }  // namespace
