@@ -9,6 +9,7 @@
 #include <array>
 
 #include "Unit1.h"
+#include "clicklabel.h"
 #include "charset.h"
 #include "scheme.h"
 #include "widgets.h"

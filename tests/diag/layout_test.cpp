@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/state.h"
+#include "diag/state.h"
 #include "diag/slot_grid.h"
 
 namespace {
