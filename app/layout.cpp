@@ -9,8 +9,8 @@
 #include <array>
 
 #include "Unit1.h"
-#include "clicklabel.h"
 #include "charset.h"
+#include "clicklabel.h"
 #include "scheme.h"
 #include "widgets.h"
 

@@ -41,10 +41,10 @@ struct Screen {
 
     // Value area.
     std::array<ValuePanel, panelCount> panels{};
-    QFrame* dtc = nullptr;                      // the trouble code panel
-    std::array<TDotMatrix5x7*, 3> codeRows{};   // ekd1..ekd3
-    QFrame* cdtc = nullptr;                     // the freeze frame's code panel
-    TDotMatrix5x7* cdtcd = nullptr;             // its code
+    QFrame* dtc = nullptr;                     // the trouble code panel
+    std::array<TDotMatrix5x7*, 3> codeRows{};  // ekd1..ekd3
+    QFrame* cdtc = nullptr;                    // the freeze frame's code panel
+    TDotMatrix5x7* cdtcd = nullptr;            // its code
 
     ValuePanel& panel(PanelId id) { return panels[static_cast<std::size_t>(id)]; }
 };

@@ -55,7 +55,8 @@ void demoScreenStep(StepContext& context) {
     showMenuGroup(context, demoMenuGroup);
     // The code count first, then the panels of the demo readings in their order.
     placePanel(s, *screen.panel(PanelId::dtcc).panel);
-    for (const DemoReading& reading : demoReadings) placePanel(s, *screen.panel(reading.panel).panel);
+    for (const DemoReading& reading : demoReadings)
+        placePanel(s, *screen.panel(reading.panel).panel);
     s.screenState = ScreenState::demoValues;
     s.demoTicks = 0;
     showCodeCount(screen, "0");

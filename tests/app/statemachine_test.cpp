@@ -191,43 +191,45 @@ TEST_P(ClickTable, LeadsToItsNextState) {
 }
 
 constexpr ScreenState anyState = ScreenState::livePoll;
+using S = ScreenState;
 
 INSTANTIATE_TEST_SUITE_P(
     Handlers, ClickTable,
-    ::testing::Values(Click{ScreenState::startScreen, false, &TForm1::tamamclick, "ok", ScreenState::connectScreen},
-                      Click{ScreenState::connectScreen, false, &TForm1::tamamclick, "ok", ScreenState::connecting},
-                      Click{ScreenState::noConnection, false, &TForm1::tamamclick, "ok", ScreenState::demoScreen},
-                      Click{ScreenState::menuTexts, false, &TForm1::tamamclick, "ok", ScreenState::menuTexts},
-                      Click{ScreenState::connecting, false, &TForm1::tamamclick, "ok", ScreenState::connecting},
-                      Click{ScreenState::livePoll, false, &TForm1::tamamclick, "ok", ScreenState::livePoll},
-                      Click{ScreenState::demoValues, true, &TForm1::tamamclick, "ok", ScreenState::demoValues},
-                      Click{ScreenState::connectScreen, false, &TForm1::gericlick, "back", ScreenState::startScreen},
-                      Click{ScreenState::noConnection, false, &TForm1::gericlick, "back", ScreenState::startScreen},
-                      Click{ScreenState::livePoll, false, &TForm1::gericlick, "back", ScreenState::startScreen},
-                      Click{ScreenState::demoValues, true, &TForm1::gericlick, "back", ScreenState::startScreen},
-                      Click{ScreenState::demoFreezeShown, true, &TForm1::gericlick, "back", ScreenState::demoScreen},
-                      Click{ScreenState::freezeShown, false, &TForm1::gericlick, "back", ScreenState::supportedPids},
-                      Click{ScreenState::startScreen, false, &TForm1::gericlick, "back", ScreenState::startScreen},
-                      Click{ScreenState::liveLayout, false, &TForm1::gericlick, "back", ScreenState::liveLayout},
-                      Click{ScreenState::codesShown, false, &TForm1::gericlick, "back", ScreenState::codesShown},
-                      Click{ScreenState::demoScreen, true, &TForm1::gericlick, "back", ScreenState::demoScreen},
-                      Click{ScreenState::demoFreeze, true, &TForm1::gericlick, "back", ScreenState::demoFreeze},
-                      Click{ScreenState::noVehicle, false, &TForm1::gericlick, "back", ScreenState::startScreen},
-                      Click{ScreenState::freezeBitmaps, false, &TForm1::gericlick, "back", ScreenState::freezeBitmaps},
-                      Click{ScreenState::freezeLayout, false, &TForm1::gericlick, "back", ScreenState::supportedPids},
-                      Click{ScreenState::banner, false, &TForm1::gericlick, "back", ScreenState::banner},
-                      Click{ScreenState::banner, false, &TForm1::tamamclick, "ok", ScreenState::banner},
-                      Click{anyState, false, &TForm1::onmiliclk, "lamp", ScreenState::readCodes},
-                      Click{ScreenState::demoValues, true, &TForm1::onmiliclk, "lamp", ScreenState::demoCode},
-                      Click{anyState, false, &TForm1::onffziclick, "marker", ScreenState::freezeBitmaps},
-                      Click{ScreenState::demoValues, true, &TForm1::onffziclick, "marker", ScreenState::demoFreeze},
-                      Click{ScreenState::codesShown, false, &TForm1::geributonclick, "codesBack", ScreenState::liveLayout},
-                      Click{ScreenState::demoCode, true, &TForm1::geributonclick, "codesBack", ScreenState::demoScreen},
-                      Click{ScreenState::codesShown, false, &TForm1::silbutonclick, "clear", ScreenState::clearCodes},
-                      Click{ScreenState::demoCode, true, &TForm1::silbutonclick, "clear", ScreenState::demoScreen}),
+    ::testing::Values(Click{S::startScreen, false, &TForm1::tamamclick, "ok", S::connectScreen},
+                      Click{S::connectScreen, false, &TForm1::tamamclick, "ok", S::connecting},
+                      Click{S::noConnection, false, &TForm1::tamamclick, "ok", S::demoScreen},
+                      Click{S::menuTexts, false, &TForm1::tamamclick, "ok", S::menuTexts},
+                      Click{S::connecting, false, &TForm1::tamamclick, "ok", S::connecting},
+                      Click{S::livePoll, false, &TForm1::tamamclick, "ok", S::livePoll},
+                      Click{S::demoValues, true, &TForm1::tamamclick, "ok", S::demoValues},
+                      Click{S::connectScreen, false, &TForm1::gericlick, "back", S::startScreen},
+                      Click{S::noConnection, false, &TForm1::gericlick, "back", S::startScreen},
+                      Click{S::livePoll, false, &TForm1::gericlick, "back", S::startScreen},
+                      Click{S::demoValues, true, &TForm1::gericlick, "back", S::startScreen},
+                      Click{S::demoFreezeShown, true, &TForm1::gericlick, "back", S::demoScreen},
+                      Click{S::freezeShown, false, &TForm1::gericlick, "back", S::supportedPids},
+                      Click{S::startScreen, false, &TForm1::gericlick, "back", S::startScreen},
+                      Click{S::liveLayout, false, &TForm1::gericlick, "back", S::liveLayout},
+                      Click{S::codesShown, false, &TForm1::gericlick, "back", S::codesShown},
+                      Click{S::demoScreen, true, &TForm1::gericlick, "back", S::demoScreen},
+                      Click{S::demoFreeze, true, &TForm1::gericlick, "back", S::demoFreeze},
+                      Click{S::noVehicle, false, &TForm1::gericlick, "back", S::startScreen},
+                      Click{S::freezeBitmaps, false, &TForm1::gericlick, "back", S::freezeBitmaps},
+                      Click{S::freezeLayout, false, &TForm1::gericlick, "back", S::supportedPids},
+                      Click{S::banner, false, &TForm1::gericlick, "back", S::banner},
+                      Click{S::banner, false, &TForm1::tamamclick, "ok", S::banner},
+                      Click{anyState, false, &TForm1::onmiliclk, "lamp", S::readCodes},
+                      Click{S::demoValues, true, &TForm1::onmiliclk, "lamp", S::demoCode},
+                      Click{anyState, false, &TForm1::onffziclick, "marker", S::freezeBitmaps},
+                      Click{S::demoValues, true, &TForm1::onffziclick, "marker", S::demoFreeze},
+                      Click{S::codesShown, false, &TForm1::geributonclick, "codesBack",
+                            S::liveLayout},
+                      Click{S::demoCode, true, &TForm1::geributonclick, "codesBack", S::demoScreen},
+                      Click{S::codesShown, false, &TForm1::silbutonclick, "clear", S::clearCodes},
+                      Click{S::demoCode, true, &TForm1::silbutonclick, "clear", S::demoScreen}),
     [](const ::testing::TestParamInfo<Click>& info) {
-        return std::string(info.param.name) + "In" + std::to_string(static_cast<int>(info.param.state)) +
-               (info.param.demo ? "Demo" : "");
+        return std::string(info.param.name) + "In" +
+               std::to_string(static_cast<int>(info.param.state)) + (info.param.demo ? "Demo" : "");
     });
 
 TEST_F(FormFixture, LampClickShowsTheTroubleCodePanel) {
@@ -264,9 +266,9 @@ TEST_F(FormFixture, StatesWithoutAStepDoNothing) {
     runTicks(1);
     const auto before = menuLines(*form);
     // The three waiting states, and numbers that name no state at all.
-    for (ScreenState s : {ScreenState::noVehicle, ScreenState::codesShown,
-                          ScreenState::demoFreezeShown, ScreenState{2}, ScreenState{999},
-                          ScreenState{65535}}) {
+    for (ScreenState s :
+         {ScreenState::noVehicle, ScreenState::codesShown, ScreenState::demoFreezeShown,
+          ScreenState{2}, ScreenState{999}, ScreenState{65535}}) {
         goToState(s);
         runTicks(1);
         EXPECT_EQ(screenState(), s);

@@ -237,8 +237,8 @@ TEST_F(Window, UntickedBoxStaysUntickedAcrossScreens) {
     ValuePanel& rpm = form->panel(PanelId::rpm);
     rpm.check->setChecked(false);
     EXPECT_FALSE(rpm.ticked());
-    for (ScreenState s : {ScreenState::startScreen, ScreenState::connectScreen,
-                          ScreenState::startScreen}) {
+    for (ScreenState s :
+         {ScreenState::startScreen, ScreenState::connectScreen, ScreenState::startScreen}) {
         goToState(s);
         runTicks(1);
     }

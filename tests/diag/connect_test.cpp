@@ -35,16 +35,16 @@ void silentBox(sim::SimulatedBox& box) {
 // Every ready-made car from OK on the connect screen to the screen it settles on.
 TEST_F(Connect, EachCarEndsOnItsScreenWithItsTexts) {
     const CarCase cases[] = {
-        {"petrol ISO 9141-2", [](auto& b) { b.vehicle() = sim::petrolIso9141(); }, ScreenState::livePoll, "2600 v1.06",
-         "ISO9141-2", "EOBD", "Benzin"},
-        {"diesel CAN 29-bit", [](auto& b) { b.vehicle() = sim::dieselCan29(); }, ScreenState::livePoll, "2600 v1.06",
-         "CAN 29/500", "EOBD", "Diesel"},
+        {"petrol ISO 9141-2", [](auto& b) { b.vehicle() = sim::petrolIso9141(); },
+         ScreenState::livePoll, "2600 v1.06", "ISO9141-2", "EOBD", "Benzin"},
+        {"diesel CAN 29-bit", [](auto& b) { b.vehicle() = sim::dieselCan29(); },
+         ScreenState::livePoll, "2600 v1.06", "CAN 29/500", "EOBD", "Diesel"},
         // Fifteen panels fill the grid before the oxygen sensors and the rail pressure come,
         // so the fuel field keeps the start screen's blank.
-        {"J1850 every PID", [](auto& b) { b.vehicle() = sim::j1850AllPids(); }, ScreenState::livePoll, "2600 v1.06",
-         "J1850 VPWM  ", "OBDII", " "},
-        {"box without a car", [](auto& b) { b.vehicle() = sim::noCar(); }, ScreenState::noVehicle, "2600 v1.06", " ",
-         " ", " "},
+        {"J1850 every PID", [](auto& b) { b.vehicle() = sim::j1850AllPids(); },
+         ScreenState::livePoll, "2600 v1.06", "J1850 VPWM  ", "OBDII", " "},
+        {"box without a car", [](auto& b) { b.vehicle() = sim::noCar(); }, ScreenState::noVehicle,
+         "2600 v1.06", " ", " ", " "},
         {"no box", silentBox, ScreenState::noConnection, " ", " ", " ", " "},
     };
     for (const CarCase& c : cases) {

@@ -13,9 +13,9 @@ namespace {
 // The demo screen as the tester shows it, written out rather than read from the program's
 // tables, so a wrong entry there fails here: slots 1 to 13, the code count first.
 constexpr PanelId demoScreenPanels[] = {
-    PanelId::dtcc, PanelId::load, PanelId::ect, PanelId::map,  PanelId::rpm,
-    PanelId::speed, PanelId::iat, PanelId::maf, PanelId::app,  PanelId::frp,
-    PanelId::egr,  PanelId::fli,  PanelId::baro,
+    PanelId::dtcc,  PanelId::load, PanelId::ect,  PanelId::map, PanelId::rpm,
+    PanelId::speed, PanelId::iat,  PanelId::maf,  PanelId::app, PanelId::frp,
+    PanelId::egr,   PanelId::fli,  PanelId::baro,
 };
 
 // The demo's random readings in the order they are drawn: each shows a draw from 0 to
@@ -26,10 +26,10 @@ struct DemoDraw {
     int decimals;
 };
 constexpr DemoDraw demoDraws[] = {
-    {PanelId::load, 100, 0}, {PanelId::ect, 215, 0},  {PanelId::map, 255, 0},
+    {PanelId::load, 100, 0}, {PanelId::ect, 215, 0},   {PanelId::map, 255, 0},
     {PanelId::rpm, 6000, 0}, {PanelId::speed, 255, 0}, {PanelId::iat, 40, 0},
-    {PanelId::maf, 655, 1},  {PanelId::app, 100, 0},  {PanelId::frp, 1500, 0},
-    {PanelId::egr, 100, 0},  {PanelId::fli, 100, 0},  {PanelId::baro, 100, 0},
+    {PanelId::maf, 655, 1},  {PanelId::app, 100, 0},   {PanelId::frp, 1500, 0},
+    {PanelId::egr, 100, 0},  {PanelId::fli, 100, 0},   {PanelId::baro, 100, 0},
 };
 
 class Demo : public CarFixture {

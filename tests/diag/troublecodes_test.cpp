@@ -8,9 +8,9 @@
 #include <set>
 #include <sstream>
 
-#include "diag/textfile.h"
 #include "diag/car_fixture.h"
 #include "diag/steps.h"
+#include "diag/textfile.h"
 
 namespace {
 

@@ -115,8 +115,8 @@ protected:
                                    std::filesystem::copy_options::overwrite_existing);
     }
 
-    // The sample menutexts.txt (port digit 1) read by the step of state 1; the box is then
-    // open and the next tick shows the start screen.
+    // The sample menutexts.txt (port digit 1) read by the step of ScreenState::menuTexts;
+    // the box is then open and the next tick shows the start screen.
     void loadMenuTexts() {
         copyFile(testsupport::sampleMenuTexts(), "menutexts.txt");
         goToState(ScreenState::menuTexts);
