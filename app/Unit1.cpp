@@ -1,6 +1,5 @@
 #include "Unit1.h"
 
-#include <QMouseEvent>
 #include <QScopedValueRollback>
 #include <array>
 #include <exception>
@@ -10,44 +9,46 @@
 #include "menutext.h"
 #include "screens.h"
 
-void ClickLabel::mouseReleaseEvent(QMouseEvent* e) {
-    QLabel::mouseReleaseEvent(e);
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) emit clicked();
-}
-
 namespace {
 
 using Step = void (*)(TForm1&);
 
+// A step of the screens sees only its context, the window's narrow view of itself.
+template <void (*step)(diag::StepContext&)>
+void onContext(TForm1& form) {
+    step(form.context());
+}
+
 struct StateStep {
-    std::uint16_t state;
+    ScreenState state;
     Step step;
 };
 
 // The states that have a step; any other value of screenState does nothing on a tick.
+using enum ScreenState;
 constexpr std::array<StateStep, 19> stateSteps{{
-    {0, bannerStep},
-    {1, loadMenuTextsStep},
-    {5, startScreenStep},
-    {10, connectScreenStep},
-    {20, diag::connectStep},
-    {21, noConnectionStep},
-    {40, diag::identifyStep},
-    {41, diag::supportedPidsStep},
-    {42, diag::liveLayoutStep},
-    {43, diag::readCodesStep},
-    {45, diag::clearCodesStep},
-    {50, diag::pollStep},
-    {100, diag::demoScreenStep},
-    {101, diag::demoValuesStep},
-    {102, diag::demoFreezeStep},
-    {110, diag::demoCodeStep},
-    {141, diag::freezeBitmapsStep},
-    {142, diag::freezeLayoutStep},
-    {143, diag::freezeWaitStep},
+    {banner, onContext<bannerStep>},
+    {menuTexts, loadMenuTextsStep},
+    {startScreen, onContext<startScreenStep>},
+    {connectScreen, onContext<connectScreenStep>},
+    {connecting, onContext<diag::connectStep>},
+    {noConnection, onContext<noConnectionStep>},
+    {identify, onContext<diag::identifyStep>},
+    {supportedPids, onContext<diag::supportedPidsStep>},
+    {liveLayout, onContext<diag::liveLayoutStep>},
+    {readCodes, onContext<diag::readCodesStep>},
+    {clearCodes, onContext<diag::clearCodesStep>},
+    {livePoll, onContext<diag::pollStep>},
+    {demoScreen, onContext<diag::demoScreenStep>},
+    {demoValues, onContext<diag::demoValuesStep>},
+    {demoFreeze, onContext<diag::demoFreezeStep>},
+    {demoCode, onContext<diag::demoCodeStep>},
+    {freezeBitmaps, onContext<diag::freezeBitmapsStep>},
+    {freezeLayout, onContext<diag::freezeLayoutStep>},
+    {freezeShown, onContext<diag::freezeWaitStep>},
 }};
 
-Step stepOf(std::uint16_t state) {
+Step stepOf(ScreenState state) {
     for (const StateStep& s : stateSteps)
         if (s.state == state) return s.step;
     return nullptr;
@@ -58,8 +59,13 @@ constexpr int tickIntervalMs = 100;
 }  // namespace
 
 TForm1::TForm1(BytePort& port, Sleeper sleeper, UserMessages& messages, QWidget* parent)
-    : QWidget(parent), link(port), sleep(std::move(sleeper)), messages(messages) {
+    : QWidget(parent),
+      link(port),
+      sleep(std::move(sleeper)),
+      messages(messages),
+      context_{screen_, state, link, sleep, messages} {
     buildWindow(*this);
+    screen_ = screenView();
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(tickIntervalMs);
@@ -69,6 +75,30 @@ TForm1::TForm1(BytePort& port, Sleeper sleeper, UserMessages& messages, QWidget*
 
 TForm1::~TForm1() {
     Timer1->stop();
+}
+
+diag::Screen TForm1::screenView() {
+    diag::Screen s;
+    s.window = this;
+    s.Panel3 = Panel3;
+    s.menuLines = menuDisplays();
+    s.mil = mil;
+    s.mili = mili;
+    s.ffz = ffz;
+    s.ffzi = ffzi;
+    s.tamam = tamam;
+    s.geri = geri;
+    s.infoPanels = {prop, tipp, motp, chipp};
+    s.pro = pro;
+    s.tip = tip;
+    s.motor = motor;
+    s.cip = cip;
+    s.panels = panels;
+    s.dtc = dtc;
+    s.codeRows = {ekd1, ekd2, ekd3};
+    s.cdtc = cdtc;
+    s.cdtcd = cdtcd;
+    return s;
 }
 
 void TForm1::ontimer() {
@@ -89,14 +119,14 @@ void TForm1::ontimer() {
 
 void TForm1::tamamclick() {
     switch (state.screenState) {
-        case 5:
-            state.screenState = 10;
+        case ScreenState::startScreen:
+            state.screenState = ScreenState::connectScreen;
             break;
-        case 10:
-            state.screenState = 20;
+        case ScreenState::connectScreen:
+            state.screenState = ScreenState::connecting;
             break;
-        case 21:
-            state.screenState = 100;
+        case ScreenState::noConnection:
+            state.screenState = ScreenState::demoScreen;
             break;
         default:
             break;
@@ -105,21 +135,21 @@ void TForm1::tamamclick() {
 
 void TForm1::gericlick() {
     switch (state.screenState) {
-        case 10:
-        case 21:
-        case 30:  // a box that found no car: back to the start screen
-        case 50:
-        case 101:
-            state.screenState = 5;
+        case ScreenState::connectScreen:
+        case ScreenState::noConnection:
+        case ScreenState::noVehicle:
+        case ScreenState::livePoll:
+        case ScreenState::demoValues:
+            state.screenState = ScreenState::startScreen;
             break;
-        case 103:
-            state.screenState = 100;
+        case ScreenState::demoFreezeShown:
+            state.screenState = ScreenState::demoScreen;
             break;
         // Also while the freeze frame is still being read: a car that keeps timing out
-        // would otherwise hold the screen in 142 for good.
-        case 142:
-        case 143:
-            state.screenState = 41;
+        // would otherwise hold the screen in freezeLayout for good.
+        case ScreenState::freezeLayout:
+        case ScreenState::freezeShown:
+            state.screenState = ScreenState::supportedPids;
             break;
         default:
             break;
@@ -128,24 +158,24 @@ void TForm1::gericlick() {
 
 void TForm1::onmiliclk() {
     dtc->show();
-    state.screenState = state.demoMode ? 110 : 43;
+    state.screenState = state.demoMode ? ScreenState::demoCode : ScreenState::readCodes;
 }
 
 void TForm1::geributonclick() {
-    state.screenState = state.demoMode ? 100 : 42;
+    state.screenState = state.demoMode ? ScreenState::demoScreen : ScreenState::liveLayout;
 }
 
 void TForm1::silbutonclick() {
     if (state.demoMode) {
-        diag::demoClear(*this);
-        state.screenState = 100;
+        diag::demoClear(context_);
+        state.screenState = ScreenState::demoScreen;
     } else {
-        state.screenState = 45;
+        state.screenState = ScreenState::clearCodes;
     }
 }
 
 void TForm1::onffziclick() {
-    state.screenState = state.demoMode ? 102 : 141;
+    state.screenState = state.demoMode ? ScreenState::demoFreeze : ScreenState::freezeBitmaps;
 }
 
 void TForm1::cikClick() {
@@ -153,17 +183,6 @@ void TForm1::cikClick() {
     close();
 }
 
-void TForm1::showMenuGroup(int group) {
-    std::size_t first = static_cast<std::size_t>(4 * (group - 1));
-    const auto lines = menuDisplays();
-    for (std::size_t i = 0; i < lines.size(); ++i)
-        lines[i]->setValue(state.menuTexts.at(first + i));
-}
-
 void TForm1::setMenuColor(TColor color) {
-    for (TDotMatrix5x7* line : menuDisplays()) line->setOnColor(color);
-}
-
-void TForm1::repaintNow() {
-    repaint();
+    diag::setMenuColor(screen_, color);
 }

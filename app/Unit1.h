@@ -2,44 +2,19 @@
 #pragma once
 
 #include <QFrame>
-#include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 #include <array>
-#include <functional>
-#include <string>
 
+#include "clicklabel.h"
 #include "controls/Seven.h"
 #include "controls/dmatrix.h"
+#include "diag/context.h"
+#include "diag/panels.h"
+#include "diag/state.h"
+#include "diag/userio.h"
 #include "link/Unit3.h"
-#include "panels.h"
-#include "state.h"
-
-// Blocks the GUI thread for the given milliseconds (the banner and demo pauses).
-using Sleeper = std::function<void(int ms)>;
-
-// The modal boxes of the program. Both return when the user has closed the box.
-class UserMessages {
-public:
-    virtual ~UserMessages() = default;
-    // A plain message with one OK button ("no port").
-    virtual void showMessage(const std::string& text) = 0;
-    // The error box of a failed step: stop icon, program title, text ending in a full stop.
-    virtual void showError(const std::string& text) = 0;
-};
-
-// A label that reports clicks (the lamp picture and the freeze-frame marker).
-class ClickLabel : public QLabel {
-    Q_OBJECT
-public:
-    using QLabel::QLabel;
-signals:
-    void clicked();
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* e) override;
-};
 
 class TForm1 : public QWidget {
     Q_OBJECT
@@ -63,15 +38,14 @@ public:
     Sleeper sleep;
     UserMessages& messages;
 
+    // What the steps see of the window: filled once the controls are built.
+    diag::StepContext& context() { return context_; }
+
     ValuePanel& panel(PanelId id) { return panels[static_cast<std::size_t>(id)]; }
     // The four lines of the menu display, top to bottom.
     std::array<TDotMatrix5x7*, 4> menuDisplays() const { return {dis1, dis2, dis3, dis4}; }
-    // Shows menu text group 1..6 on dis1..dis4.
-    void showMenuGroup(int group);
     // Sets the on colour of dis1..dis4.
     void setMenuColor(TColor color);
-    // Repaints the whole window at once, inside a tick.
-    void repaintNow();
 
     // Controls, named as the tester's layout names them.
     QTimer* Timer1 = nullptr;
@@ -99,5 +73,9 @@ public:
     TDotMatrix5x7* cdtcd = nullptr;
 
 private:
+    diag::Screen screenView();
+
+    diag::Screen screen_;
+    diag::StepContext context_;
     bool tickRunning_ = false;
 };

@@ -10,7 +10,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("eobd"));
     MessageBoxes boxes;
-    SerialPort port([&boxes](const std::string& text) { boxes.showMessage(text); });
+    SerialPort port(boxes.portMessages());
     TForm1 Form1(
         port, [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); }, boxes);
     boxes.setParent(&Form1);

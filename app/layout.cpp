@@ -10,17 +10,16 @@
 
 #include "Unit1.h"
 #include "charset.h"
+#include "clicklabel.h"
 #include "scheme.h"
 #include "widgets.h"
 
-// Kept outside any namespace: the resource's initialiser is a global symbol, and naming it
-// here stops the linker from dropping the picture from the static library.
-static QPixmap lampPicture() {
-    Q_INIT_RESOURCE(eobd_assets);
+namespace {
+
+// Compiled into the program from assets/eobd_assets.qrc.
+QPixmap lampPicture() {
     return QPixmap(QStringLiteral(":/lamp.png"));
 }
-
-namespace {
 
 struct Box {
     int left, top, width, height;

@@ -6,7 +6,7 @@
 
 #include "Unit1.h"
 #include "charset.h"
-#include "textfile.h"
+#include "diag/textfile.h"
 
 namespace {
 
@@ -125,5 +125,5 @@ void loadMenuTextsStep(TForm1& form) {
             applyMenuLine(form, line, file.readLine());
     }
     openChosenPort(form);
-    form.state.screenState = 5;
+    form.state.screenState = ScreenState::startScreen;
 }

@@ -8,9 +8,9 @@ class TForm1;
 inline constexpr const char* menuTextFileName = "menutexts.txt";
 constexpr int menuTextLineCount = 71;
 
-// Step of state 1: shows Exit, reads the file line by line into the controls and the screen
-// state, opens the chosen port and goes on to the start screen. A file that cannot be read
-// throws InOutError after the lines already read have taken effect.
+// Step of ScreenState::menuTexts: shows Exit, reads the file line by line into the controls
+// and the screen state, opens the chosen port and goes on to the start screen. A file that
+// cannot be read throws InOutError after the lines already read have taken effect.
 void loadMenuTextsStep(TForm1& form);
 
 // What one line of the file feeds, applied as soon as it is read (lines count from 1).

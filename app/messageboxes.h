@@ -1,7 +1,9 @@
 // The program's modal boxes on the desktop.
 #pragma once
 
-#include "Unit1.h"
+#include "diag/userio.h"
+
+class QWidget;
 
 class MessageBoxes : public UserMessages {
 public:

@@ -1,8 +1,10 @@
 #include "screens.h"
 
-#include <QLabel>
+#include <QFrame>
+#include <QPushButton>
 
-#include "Unit1.h"
+#include "controls/dmatrix.h"
+#include "diag/context.h"
 #include "diag/indicators.h"
 
 const std::array<std::string_view, 4> bannerLines{
@@ -14,52 +16,60 @@ const std::array<std::string_view, 4> bannerLines{
 
 namespace {
 
-void showInformationFields(TForm1& form, bool visible) {
-    for (QFrame* p : {form.motp, form.prop, form.tipp, form.chipp}) p->setVisible(visible);
+// Menu text groups of the three menu screens; the diagnostic screens show groups 4 to 6.
+constexpr int startMenuGroup = 1;
+constexpr int connectMenuGroup = 2;
+constexpr int noConnectionMenuGroup = 3;
+
+void showInformationFields(diag::Screen& screen, bool visible) {
+    for (QFrame* p : screen.infoPanels) p->setVisible(visible);
 }
 
-void showOkAndBack(TForm1& form) {
-    form.tamam->show();
-    form.geri->show();
+void showOkAndBack(diag::Screen& screen) {
+    screen.tamam->show();
+    screen.geri->show();
 }
 
 }  // namespace
 
-void bannerStep(TForm1& form) {
-    form.state.screenState = 1;
-    form.Panel3->hide();
-    form.setMenuColor(clLime);
-    const auto lines = form.menuDisplays();
+void bannerStep(diag::StepContext& context) {
+    diag::Screen& screen = context.screen;
+    context.state.screenState = ScreenState::menuTexts;
+    screen.Panel3->hide();
+    diag::setMenuColor(screen, clLime);
     for (std::size_t i = 0; i < bannerLines.size(); ++i)
-        lines[i]->setValue(std::string(bannerLines[i]));
+        screen.menuLines[i]->setValue(std::string(bannerLines[i]));
     // The pause blocks the event loop, so the banner must be on screen before it starts.
-    form.repaintNow();
-    form.sleep(bannerPauseMs);
+    diag::repaintNow(screen);
+    context.sleep(bannerPauseMs);
 }
 
-void startScreenStep(TForm1& form) {
-    form.state.demoMode = false;
-    form.tamam->show();
-    form.geri->hide();
-    form.Panel3->hide();
-    form.setMenuColor(clLime);
-    showInformationFields(form, false);
-    form.showMenuGroup(1);
-    for (TDotMatrix5x7* field : {form.pro, form.cip, form.motor, form.tip}) field->setValue(" ");
-    showLamp(form, false);
-    showFreezeMarker(form, false);
+void startScreenStep(diag::StepContext& context) {
+    diag::Screen& screen = context.screen;
+    context.state.demoMode = false;
+    screen.tamam->show();
+    screen.geri->hide();
+    screen.Panel3->hide();
+    diag::setMenuColor(screen, clLime);
+    showInformationFields(screen, false);
+    diag::showMenuGroup(context, startMenuGroup);
+    for (TDotMatrix5x7* field : {screen.pro, screen.cip, screen.motor, screen.tip})
+        field->setValue(" ");
+    showLamp(screen, false);
+    showFreezeMarker(screen, false);
 }
 
-void connectScreenStep(TForm1& form) {
-    showOkAndBack(form);
-    form.setMenuColor(clLime);
-    showInformationFields(form, true);
-    form.showMenuGroup(2);
-    showFreezeMarker(form, false);
+void connectScreenStep(diag::StepContext& context) {
+    diag::Screen& screen = context.screen;
+    showOkAndBack(screen);
+    diag::setMenuColor(screen, clLime);
+    showInformationFields(screen, true);
+    diag::showMenuGroup(context, connectMenuGroup);
+    showFreezeMarker(screen, false);
 }
 
-void noConnectionStep(TForm1& form) {
-    showOkAndBack(form);
-    form.setMenuColor(clRed);
-    form.showMenuGroup(3);
+void noConnectionStep(diag::StepContext& context) {
+    showOkAndBack(context.screen);
+    diag::setMenuColor(context.screen, clRed);
+    diag::showMenuGroup(context, noConnectionMenuGroup);
 }

@@ -4,14 +4,16 @@
 #include <array>
 #include <string_view>
 
-class TForm1;
+namespace diag {
+struct StepContext;
+}
 
 // The four banner lines, 20 characters each.
 extern const std::array<std::string_view, 4> bannerLines;
 // How long the banner stays before the menu text file is read.
 constexpr int bannerPauseMs = 3000;
 
-void bannerStep(TForm1& form);         // 0
-void startScreenStep(TForm1& form);    // 5
-void connectScreenStep(TForm1& form);  // 10
-void noConnectionStep(TForm1& form);   // 21
+void bannerStep(diag::StepContext& context);         // ScreenState::banner
+void startScreenStep(diag::StepContext& context);    // ScreenState::startScreen
+void connectScreenStep(diag::StepContext& context);  // ScreenState::connectScreen
+void noConnectionStep(diag::StepContext& context);   // ScreenState::noConnection

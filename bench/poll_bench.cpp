@@ -24,9 +24,9 @@ void pollPasses(benchmark::State& state, sim::Vehicle car) {
     form.Timer1->stop();
     form.link.protocolMask = car.protocolMask;
     form.state.supportedPids = sim::supportBitmaps(car.mode1Pids);
-    diag::liveLayoutStep(form);
+    diag::liveLayoutStep(form.context());
     const double startMs = box.nowMs();
-    for (auto _ : state) diag::pollStep(form);
+    for (auto _ : state) diag::pollStep(form.context());
     state.counters["link_ms"] =
         benchmark::Counter((box.nowMs() - startMs) / static_cast<double>(state.iterations()));
 }

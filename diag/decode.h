@@ -6,10 +6,14 @@
 
 #include "readings.h"
 
-class TForm1;
+struct ValuePanel;
 
 // Text shown in the display of a reading whose check box is unticked.
 inline constexpr const char* untickedText = "----";
+
+// A reading whose check box is unticked is not asked for, live, in the freeze frame and in
+// the demo alike: its display shows untickedText. True when `panel` is unticked.
+bool showIfUnticked(ValuePanel& panel);
 
 // The display text of a value reading (kind value or codeCount) from its two data bytes.
 std::string readingText(const Reading& reading, std::uint8_t first, std::uint8_t second);

@@ -3,7 +3,9 @@
 #include <QFrame>
 #include <QPushButton>
 
-#include "app/Unit1.h"
+#include "context.h"
+#include "controls/Seven.h"
+#include "controls/dmatrix.h"
 #include "decode.h"
 #include "format.h"
 #include "indicators.h"
@@ -19,92 +21,88 @@ constexpr std::uint16_t demoCode = 0x0100;
 constexpr std::uint16_t ticksBeforeLamp = 20;
 constexpr int valuePauseMs = 500;
 
-void showIdentity(TForm1& form) {
-    form.pro->setValue("ISO9141-2");
-    form.tip->setValue("EOBD");
-    form.motor->setValue(dieselText);
-    form.cip->setValue("2600 v1.06");
+void showIdentity(diag::Screen& screen) {
+    screen.pro->setValue("ISO9141-2");
+    screen.tip->setValue("EOBD");
+    screen.motor->setValue(dieselText);
+    screen.cip->setValue("2600 v1.06");
 }
 
 // The demo's stored code lights the lamp and stores its freeze frame at the same moment.
-void setIndicators(TForm1& form, bool visible) {
-    showLamp(form, visible);
-    showFreezeMarker(form, visible);
+void setIndicators(diag::Screen& screen, bool visible) {
+    showLamp(screen, visible);
+    showFreezeMarker(screen, visible);
 }
 
-void showCodeCount(TForm1& form, const char* count) {
-    form.panel(PanelId::dtcc).display->setValue(count);
+void showCodeCount(diag::Screen& screen, const char* count) {
+    screen.panel(PanelId::dtcc).display->setValue(count);
 }
 
 }  // namespace
 
 namespace diag {
 
-void demoScreenStep(TForm1& form) {
-    AppState& s = form.state;
-    form.dtc->hide();
-    hideValuePanels(form);
+void demoScreenStep(StepContext& context) {
+    AppState& s = context.state;
+    Screen& screen = context.screen;
+    clearValueArea(context);
     s.demoMode = true;
-    form.Panel3->show();
-    form.tamam->hide();
-    form.geri->show();
-    showIdentity(form);
-    form.setMenuColor(clLime);
-    form.showMenuGroup(demoMenuGroup);
-    s.slotCount = 0;
-    for (PanelId id : demoPanels) placePanel(s, *form.panel(id).panel);
-    s.screenState = 101;
+    screen.Panel3->show();
+    screen.tamam->hide();
+    screen.geri->show();
+    showIdentity(screen);
+    setMenuColor(screen, clLime);
+    showMenuGroup(context, demoMenuGroup);
+    // The code count first, then the panels of the demo readings in their order.
+    placePanel(s, *screen.panel(PanelId::dtcc).panel);
+    for (const DemoReading& reading : demoReadings)
+        placePanel(s, *screen.panel(reading.panel).panel);
+    s.screenState = ScreenState::demoValues;
     s.demoTicks = 0;
-    showCodeCount(form, "0");
+    showCodeCount(screen, "0");
 }
 
-void demoValuesStep(TForm1& form) {
-    AppState& s = form.state;
+void demoValuesStep(StepContext& context) {
+    AppState& s = context.state;
     if (++s.demoTicks > ticksBeforeLamp) {
         s.demoTicks = 0;
-        showCodeCount(form, "1");
-        setIndicators(form, true);
+        showCodeCount(context.screen, "1");
+        setIndicators(context.screen, true);
     }
     for (const DemoReading& reading : demoReadings) {
-        ValuePanel& panel = form.panel(reading.panel);
-        if (!panel.ticked()) {
-            panel.display->setValue(untickedText);
-            continue;
-        }
+        ValuePanel& panel = context.screen.panel(reading.panel);
+        if (showIfUnticked(panel)) continue;
         const std::uint32_t drawn = s.demoRandom.below(reading.range);
         panel.display->setValue(formatFixed(drawn, 4, reading.decimals));
     }
-    form.sleep(valuePauseMs);
+    context.sleep(valuePauseMs);
 }
 
-void demoFreezeStep(TForm1& form) {
-    AppState& s = form.state;
-    form.dtc->hide();
-    hideValuePanels(form);
-    setIndicators(form, false);
-    form.showMenuGroup(freezeMenuGroup);
-    form.geri->show();
-    s.slotCount = 0;
-    placePanel(s, *form.cdtc);
-    for (const DemoFreezeValue& stored : demoFreezeValues) {
-        placePanel(s, *form.panel(stored.panel).panel);
-    }
-    form.cdtcd->setValue(formatDtc(demoCode));
-    for (const DemoFreezeValue& stored : demoFreezeValues) {
-        form.panel(stored.panel).display->setValue(formatFixed(stored.value, 4, 0));
-    }
-    s.screenState = 103;
+void demoFreezeStep(StepContext& context) {
+    AppState& s = context.state;
+    Screen& screen = context.screen;
+    clearValueArea(context);
+    setIndicators(screen, false);
+    showMenuGroup(context, freezeMenuGroup);
+    screen.geri->show();
+    placePanel(s, *screen.cdtc);
+    for (const DemoFreezeValue& stored : demoFreezeValues)
+        placePanel(s, *screen.panel(stored.panel).panel);
+    screen.cdtcd->setValue(formatDtc(demoCode));
+    for (const DemoFreezeValue& stored : demoFreezeValues)
+        screen.panel(stored.panel).display->setValue(formatFixed(stored.value, 4, 0));
+    s.screenState = ScreenState::demoFreezeShown;
 }
 
-void demoCodeStep(TForm1& form) {
+void demoCodeStep(StepContext& context) {
     // Without DTCtexts.txt this fails with the error box and runs again on the next tick.
-    lookupDtcText(form, *form.ekd1, demoCode);
+    lookupDtcText(context, *context.screen.codeRows[0], demoCode);
 }
 
-void demoClear(TForm1& form) {
-    form.state.demoTicks = 0;
-    showCodeCount(form, "0");
-    setIndicators(form, false);
+void demoClear(StepContext& context) {
+    context.state.demoTicks = 0;
+    showCodeCount(context.screen, "0");
+    setIndicators(context.screen, false);
 }
 
 }  // namespace diag

@@ -2,7 +2,9 @@
 // (mode 2), shown once in the live panels with the code in its own panel in slot 1.
 #include <QFrame>
 
-#include "app/Unit1.h"
+#include "context.h"
+#include "controls/Seven.h"
+#include "controls/dmatrix.h"
 #include "decode.h"
 #include "indicators.h"
 #include "layout.h"
@@ -19,34 +21,31 @@ constexpr const char* notStoredText = "";
 // A mode 2 answer carries the frame number in A, so its data begin at B.
 constexpr std::size_t firstDataByte = reply::B;
 
-void showStoredCode(TForm1& form) {
-    AppState& s = form.state;
-    s.slotCount = 0;
-    placePanel(s, *form.cdtc);
+void showStoredCode(diag::StepContext& context) {
+    AppState& s = context.state;
+    placePanel(s, *context.screen.cdtc);
     s.dtcChars = formatDtc(s.freezeDtc);
-    form.cdtcd->setValue(s.dtcChars);
+    context.screen.cdtcd->setValue(s.dtcChars);
 }
 
 // Reads each supported stored value once. Returns false when the car stopped answering,
 // so the whole screen is built again on the next tick.
-bool readStoredValues(TForm1& form) {
+bool readStoredValues(diag::StepContext& context) {
+    BoxLink& link = context.link;
     for (const Reading& reading : readingTable) {
         if (reading.kind != ReadingKind::value) continue;
-        if (!isSupported(form.state.supportedPids, reading.pid)) continue;
-        ValuePanel& panel = form.panel(*reading.panel);
-        if (!panel.ticked()) {
-            panel.display->setValue(untickedText);
-            continue;
-        }
-        const bool answered = form.link.obdRequest(modeFreezeFrame, reading.pid);
-        if (form.link.timedOut()) return false;
+        if (!isSupported(context.state.supportedPids, reading.pid)) continue;
+        ValuePanel& panel = context.screen.panel(*reading.panel);
+        if (showIfUnticked(panel)) continue;
+        const bool answered = link.obdRequest(modeFreezeFrame, reading.pid);
+        if (link.timedOut()) return false;
         // A refused request brings no stored value, and the link still holds the previous
         // reply: a dark display, never a value the car did not store.
         if (!answered) {
             panel.display->setValue(notStoredText);
             continue;
         }
-        const auto& d = form.link.replyData;
+        const auto& d = link.replyData;
         panel.display->setValue(readingText(reading, d[firstDataByte], d[firstDataByte + 1]));
     }
     return true;
@@ -56,24 +55,23 @@ bool readStoredValues(TForm1& form) {
 
 namespace diag {
 
-void freezeBitmapsStep(TForm1& form) {
-    readSupportBitmaps(form, modeFreezeFrame, firstDataByte);
-    form.state.screenState = 142;
+void freezeBitmapsStep(StepContext& context) {
+    readSupportBitmaps(context, modeFreezeFrame, firstDataByte);
+    context.state.screenState = ScreenState::freezeLayout;
 }
 
-void freezeLayoutStep(TForm1& form) {
-    form.dtc->hide();
-    hideValuePanels(form);
-    form.showMenuGroup(freezeMenuGroup);
-    showStoredCode(form);
-    layoutSupportedPanels(form, form.state.supportedPids, true);
-    if (!readStoredValues(form)) return;
-    form.state.screenState = 143;
+void freezeLayoutStep(StepContext& context) {
+    clearValueArea(context);
+    showMenuGroup(context, freezeMenuGroup);
+    showStoredCode(context);
+    layoutSupportedPanels(context, context.state.supportedPids, true);
+    if (!readStoredValues(context)) return;
+    context.state.screenState = ScreenState::freezeShown;
 }
 
-void freezeWaitStep(TForm1& form) {
-    showLamp(form, false);
-    showFreezeMarker(form, false);
+void freezeWaitStep(StepContext& context) {
+    showLamp(context.screen, false);
+    showFreezeMarker(context.screen, false);
 }
 
 }  // namespace diag

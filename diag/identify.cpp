@@ -1,8 +1,11 @@
-// Connecting to the interface box and identifying it and the car (states 20, 40, 41).
+// Connecting to the interface box and identifying it and the car.
+#include <QFrame>
+#include <QPushButton>
 #include <array>
 #include <string>
 
-#include "app/Unit1.h"
+#include "context.h"
+#include "controls/dmatrix.h"
 #include "format.h"
 #include "obd.h"
 #include "steps.h"
@@ -57,37 +60,41 @@ std::string chipFieldText(const BoxLink& link) {
 
 namespace diag {
 
-void connectStep(TForm1& form) {
-    form.tamam->hide();
-    form.geri->hide();
-    form.link.pingBox();
-    if (form.link.timedOut()) {
-        form.state.screenState = 21;
+void connectStep(StepContext& context) {
+    Screen& screen = context.screen;
+    BoxLink& link = context.link;
+    screen.tamam->hide();
+    screen.geri->hide();
+    link.pingBox();
+    if (link.timedOut()) {
+        context.state.screenState = ScreenState::noConnection;
         return;
     }
-    const std::uint16_t protocol = form.link.readBoxIdentity();
-    form.state.screenState = protocol == 0 ? 30 : 40;
+    const std::uint16_t protocol = link.readBoxIdentity();
+    context.state.screenState = protocol == 0 ? ScreenState::noVehicle : ScreenState::identify;
     // A box that finds no car leaves the user on this screen; Back leads to the start.
-    if (protocol == 0) form.geri->show();
-    form.cip->setValue(chipFieldText(form.link));
+    if (protocol == 0) screen.geri->show();
+    screen.cip->setValue(chipFieldText(link));
 }
 
-void identifyStep(TForm1& form) {
-    if (const char* name = protocolName(form.link.protocolMask)) form.pro->setValue(name);
-    if (form.link.obdRequest(modeCurrentData, pidObdStandard)) {
-        if (const char* name = obdStandardName(form.link.replyData[reply::A]))
-            form.tip->setValue(name);
+void identifyStep(StepContext& context) {
+    BoxLink& link = context.link;
+    if (const char* name = protocolName(link.protocolMask)) context.screen.pro->setValue(name);
+    if (link.obdRequest(modeCurrentData, pidObdStandard)) {
+        if (const char* name = obdStandardName(link.replyData[reply::A]))
+            context.screen.tip->setValue(name);
     }
-    form.state.screenState = 41;
+    context.state.screenState = ScreenState::supportedPids;
 }
 
-void supportedPidsStep(TForm1& form) {
-    form.showMenuGroup(waitingMenuGroup);
-    form.Panel3->show();
-    form.tamam->hide();
-    form.geri->hide();
-    readSupportBitmaps(form, modeCurrentData, reply::A);
-    form.state.screenState = 42;
+void supportedPidsStep(StepContext& context) {
+    Screen& screen = context.screen;
+    showMenuGroup(context, waitingMenuGroup);
+    screen.Panel3->show();
+    screen.tamam->hide();
+    screen.geri->hide();
+    readSupportBitmaps(context, modeCurrentData, reply::A);
+    context.state.screenState = ScreenState::liveLayout;
 }
 
 }  // namespace diag

@@ -1,13 +1,16 @@
 #include "indicators.h"
 
-#include "app/Unit1.h"
+#include <QFrame>
+#include <QLabel>
 
-void showLamp(TForm1& form, bool lit) {
-    form.mil->setVisible(lit);
-    form.mili->setVisible(lit);
+#include "context.h"
+
+void showLamp(diag::Screen& screen, bool lit) {
+    screen.mil->setVisible(lit);
+    screen.mili->setVisible(lit);
 }
 
-void showFreezeMarker(TForm1& form, bool stored) {
-    form.ffz->setVisible(stored);
-    form.ffzi->setVisible(stored);
+void showFreezeMarker(diag::Screen& screen, bool stored) {
+    screen.ffz->setVisible(stored);
+    screen.ffzi->setVisible(stored);
 }

@@ -2,7 +2,9 @@
 // raised frame, and the frame never shows without its picture.
 #pragma once
 
-class TForm1;
+namespace diag {
+struct Screen;
+}
 
-void showLamp(TForm1& form, bool lit);
-void showFreezeMarker(TForm1& form, bool stored);
+void showLamp(diag::Screen& screen, bool lit);
+void showFreezeMarker(diag::Screen& screen, bool stored);

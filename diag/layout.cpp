@@ -1,6 +1,10 @@
 #include "layout.h"
 
-#include "app/Unit1.h"
+#include <QFrame>
+#include <QPushButton>
+
+#include "context.h"
+#include "controls/dmatrix.h"
 #include "readings.h"
 #include "steps.h"
 
@@ -45,32 +49,33 @@ void placePanel(AppState& state, QWidget& panel) {
     panel.show();
 }
 
-void hideValuePanels(TForm1& form) {
-    for (ValuePanel& p : form.panels) p.panel->hide();
-    form.cdtc->hide();
+void clearValueArea(diag::StepContext& context) {
+    diag::Screen& screen = context.screen;
+    screen.dtc->hide();
+    for (ValuePanel& p : screen.panels) p.panel->hide();
+    screen.cdtc->hide();
+    context.state.slotCount = 0;
 }
 
-void layoutSupportedPanels(TForm1& form, const std::array<std::uint8_t, 8>& supportedPids,
-                           bool slotCheckOnAll) {
-    for (const LayoutEntry& entry : layoutOrder) {
-        if (!isSupported(supportedPids, entry.pid)) continue;
-        const bool checked = entry.slotCheck || slotCheckOnAll;
-        if (checked && !hasFreeSlot(form.state)) continue;
-        placePanel(form.state, *form.panel(entry.panel).panel);
-        if (const char* fuel = fuelName(entry.fuel)) form.motor->setValue(fuel);
+void layoutSupportedPanels(diag::StepContext& context,
+                           const std::array<std::uint8_t, 8>& supportedPids, bool slotCheckOnAll) {
+    for (const Reading& reading : readingTable) {
+        if (reading.place == Place::none || !isSupported(supportedPids, reading.pid)) continue;
+        const bool checked = reading.place == Place::whileFree || slotCheckOnAll;
+        if (checked && !hasFreeSlot(context.state)) continue;
+        placePanel(context.state, *context.screen.panel(*reading.panel).panel);
+        if (const char* fuel = fuelName(reading.fuel)) context.screen.motor->setValue(fuel);
     }
 }
 
 namespace diag {
 
-void liveLayoutStep(TForm1& form) {
-    form.Panel3->show();
-    form.dtc->hide();
-    form.state.slotCount = 0;
-    form.geri->show();
-    hideValuePanels(form);
-    layoutSupportedPanels(form, form.state.supportedPids, false);
-    form.state.screenState = 50;
+void liveLayoutStep(StepContext& context) {
+    context.screen.Panel3->show();
+    context.screen.geri->show();
+    clearValueArea(context);
+    layoutSupportedPanels(context, context.state.supportedPids, false);
+    context.state.screenState = ScreenState::livePoll;
 }
 
 }  // namespace diag

@@ -6,7 +6,10 @@
 
 struct AppState;
 class QWidget;
-class TForm1;
+
+namespace diag {
+struct StepContext;
+}
 
 // Sets slotLeft and slotTop for slot 1..15; any other number changes nothing.
 void slotPosition(AppState& state, std::uint8_t slot);
@@ -14,11 +17,12 @@ void slotPosition(AppState& state, std::uint8_t slot);
 // Takes the next slot for `panel`: slotCount + 1, moved there and shown.
 void placePanel(AppState& state, QWidget& panel);
 
-// Hides all 22 value panels and cdtc.
-void hideValuePanels(TForm1& form);
+// The start of every layout of the value area: hides the trouble code panel, the 22 value
+// panels and the freeze frame's code panel, and frees every slot.
+void clearValueArea(diag::StepContext& context);
 
-// Places the panels of the supported readings in layout order and writes the fuel text.
-// slotCheckOnAll: the freeze frame checks for a free slot on every entry, the live screen
-// only on the entries after the first fifteen.
-void layoutSupportedPanels(TForm1& form, const std::array<std::uint8_t, 8>& supportedPids,
-                           bool slotCheckOnAll);
+// Places the panels of the supported readings in the reading table's order and writes the
+// fuel text. slotCheckOnAll: the freeze frame looks for a free slot before every panel, the
+// live screen only before those whose place is whileFree.
+void layoutSupportedPanels(diag::StepContext& context,
+                           const std::array<std::uint8_t, 8>& supportedPids, bool slotCheckOnAll);

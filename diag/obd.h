@@ -5,7 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
-class TForm1;
+namespace diag {
+struct StepContext;
+}
 
 // Service numbers as SAE J1979 names them.
 inline constexpr std::uint8_t modeCurrentData = 1;
@@ -20,4 +22,4 @@ inline constexpr std::uint8_t pidSupported21to40 = 0x20;
 // Replaces supportedPids with the car's bitmaps for `mode`, whose four bitmap bytes begin at
 // replyData[firstDataByte]. The second bitmap is asked for only when the first names PID 20.
 // A request that brings no frame leaves its four bytes 0 rather than an older reply's bytes.
-void readSupportBitmaps(TForm1& form, std::uint8_t mode, std::size_t firstDataByte);
+void readSupportBitmaps(diag::StepContext& context, std::uint8_t mode, std::size_t firstDataByte);

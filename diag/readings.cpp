@@ -24,67 +24,42 @@ double sensorVolts(std::uint8_t a, std::uint8_t) { return a * 0.005; }
 // PIDs 22 and 23 share this one factor, as the tester has always shown them.
 double tenthWord(std::uint8_t a, std::uint8_t b) { return (a * 256 + b) / 10.0; }
 
-}  // namespace
-
-const std::array<Reading, 25> readingTable{{
-    {0x01, count, P::dtcc, storedCodes, 4, 0},
-    {0x02, freeze, std::nullopt, nullptr, 0, 0},
-    {0x04, value, P::load, percent255, 4, 0},
-    {0x05, value, P::ect, minus40, 4, 0},
-    {0x06, value, P::stft1, fuelTrim, 3, 0},
-    {0x07, value, P::ltft1, fuelTrim, 3, 0},
-    {0x08, value, P::stft2, fuelTrim, 3, 0},
-    {0x09, value, P::ltft2, fuelTrim, 3, 0},
-    {0x0A, value, P::frp, times3, 4, 0},
-    {0x0B, value, P::map, plain, 4, 0},
-    {0x0C, value, P::rpm, quarterWord, 4, 0},
-    {0x0D, value, P::speed, plain, 4, 0},
-    {0x0E, value, P::adv, advance, 2, 0},
-    {0x0F, value, P::iat, minus40, 4, 0},
-    {0x10, value, P::maf, hundredthWord, 4, 1},
-    {0x11, value, P::app, percent255, 4, 0},
-    {0x14, value, P::o2b1s1, sensorVolts, 4, 3},
-    {0x15, value, P::o2b1s2, sensorVolts, 4, 3},
-    {0x18, value, P::o2b2s1, sensorVolts, 4, 3},
-    {0x19, value, P::o2b2s2, sensorVolts, 4, 3},
-    {0x22, value, P::frp, tenthWord, 4, 0},
-    {0x23, value, P::frp, tenthWord, 4, 0},
-    {0x2C, value, P::egr, percent255, 4, 0},
-    {0x2F, value, P::fli, percent255, 4, 0},
-    {0x33, value, P::baro, plain, 4, 0},
-}};
-
-namespace {
-constexpr auto none = FuelText::none;
+constexpr auto none = Place::none;
+constexpr auto always = Place::always;
+constexpr auto whileFree = Place::whileFree;
+constexpr auto noFuel = FuelText::none;
 constexpr auto petrol = FuelText::petrol;
 constexpr auto diesel = FuelText::diesel;
+
 }  // namespace
 
-const std::array<LayoutEntry, 24> layoutOrder{{
-    {0x01, P::dtcc, false, none},
-    {0x04, P::load, false, none},
-    {0x05, P::ect, false, none},
-    {0x06, P::stft1, false, none},
-    {0x07, P::ltft1, false, none},
-    {0x08, P::stft2, false, none},
-    {0x09, P::ltft2, false, none},
-    {0x0A, P::frp, false, none},
-    {0x0B, P::map, false, none},
-    {0x0C, P::rpm, false, none},
-    {0x0D, P::speed, false, none},
-    {0x0E, P::adv, false, none},
-    {0x0F, P::iat, false, none},
-    {0x10, P::maf, false, none},
-    {0x11, P::app, false, none},
-    {0x14, P::o2b1s1, true, petrol},
-    {0x15, P::o2b1s2, true, none},
-    {0x18, P::o2b2s1, true, none},
-    {0x19, P::o2b2s2, true, none},
-    {0x22, P::frp, true, diesel},
-    {0x23, P::frp, true, diesel},
-    {0x2C, P::egr, true, none},
-    {0x2F, P::fli, true, none},
-    {0x33, P::baro, true, none},
+// PID, kind, panel, formula, format W:D, layout place, the fuel its presence reveals.
+constexpr std::array<Reading, 25> readingTable{{
+    {0x01, count,  P::dtcc,       storedCodes,   4, 0, always,    noFuel},
+    {0x02, freeze, std::nullopt,  nullptr,       0, 0, none,      noFuel},
+    {0x04, value,  P::load,       percent255,    4, 0, always,    noFuel},
+    {0x05, value,  P::ect,        minus40,       4, 0, always,    noFuel},
+    {0x06, value,  P::stft1,      fuelTrim,      3, 0, always,    noFuel},
+    {0x07, value,  P::ltft1,      fuelTrim,      3, 0, always,    noFuel},
+    {0x08, value,  P::stft2,      fuelTrim,      3, 0, always,    noFuel},
+    {0x09, value,  P::ltft2,      fuelTrim,      3, 0, always,    noFuel},
+    {0x0A, value,  P::frp,        times3,        4, 0, always,    noFuel},
+    {0x0B, value,  P::map,        plain,         4, 0, always,    noFuel},
+    {0x0C, value,  P::rpm,        quarterWord,   4, 0, always,    noFuel},
+    {0x0D, value,  P::speed,      plain,         4, 0, always,    noFuel},
+    {0x0E, value,  P::adv,        advance,       2, 0, always,    noFuel},
+    {0x0F, value,  P::iat,        minus40,       4, 0, always,    noFuel},
+    {0x10, value,  P::maf,        hundredthWord, 4, 1, always,    noFuel},
+    {0x11, value,  P::app,        percent255,    4, 0, always,    noFuel},
+    {0x14, value,  P::o2b1s1,     sensorVolts,   4, 3, whileFree, petrol},
+    {0x15, value,  P::o2b1s2,     sensorVolts,   4, 3, whileFree, noFuel},
+    {0x18, value,  P::o2b2s1,     sensorVolts,   4, 3, whileFree, noFuel},
+    {0x19, value,  P::o2b2s2,     sensorVolts,   4, 3, whileFree, noFuel},
+    {0x22, value,  P::frp,        tenthWord,     4, 0, whileFree, diesel},
+    {0x23, value,  P::frp,        tenthWord,     4, 0, whileFree, diesel},
+    {0x2C, value,  P::egr,        percent255,    4, 0, whileFree, noFuel},
+    {0x2F, value,  P::fli,        percent255,    4, 0, whileFree, noFuel},
+    {0x33, value,  P::baro,       plain,         4, 0, whileFree, noFuel},
 }};
 
 PidBit pidBit(std::uint8_t pid) {
@@ -97,7 +72,7 @@ bool isSupported(const std::array<std::uint8_t, 8>& supportedPids, std::uint8_t 
     return (supportedPids[bit.byte] & bit.mask) != 0;
 }
 
-const std::array<DemoReading, 12> demoReadings{{
+constexpr std::array<DemoReading, 12> demoReadings{{
     {P::load, 100, 0},
     {P::ect, 215, 0},
     {P::map, 255, 0},
@@ -112,12 +87,7 @@ const std::array<DemoReading, 12> demoReadings{{
     {P::baro, 100, 0},
 }};
 
-const std::array<PanelId, 13> demoPanels{{
-    P::dtcc, P::load, P::ect, P::map, P::rpm, P::speed, P::iat, P::maf, P::app, P::frp, P::egr,
-    P::fli, P::baro,
-}};
-
-const std::array<DemoFreezeValue, 6> demoFreezeValues{{
+constexpr std::array<DemoFreezeValue, 6> demoFreezeValues{{
     {P::ect, 80},
     {P::rpm, 1234},
     {P::speed, 110},
@@ -126,3 +96,65 @@ const std::array<DemoFreezeValue, 6> demoFreezeValues{{
     {P::baro, 996},
 }};
 // clang-format on
+
+// The rules the tables keep, checked as the program is compiled.
+namespace {
+
+constexpr bool pidsInOrder() {
+    for (std::size_t i = 1; i < readingTable.size(); ++i)
+        if (readingTable[i - 1].pid >= readingTable[i].pid) return false;
+    return true;
+}
+static_assert(pidsInOrder(), "the readings are polled and laid out in PID order");
+
+constexpr bool rowIsComplete(const Reading& r) {
+    if (r.kind == ReadingKind::freezeCode) return !r.panel && !r.decode && r.place == none;
+    return r.panel && r.decode && r.place != none && r.width > 0 && r.decimals >= 0;
+}
+constexpr bool everyRowComplete() {
+    for (const Reading& r : readingTable)
+        if (!rowIsComplete(r)) return false;
+    return true;
+}
+static_assert(everyRowComplete(), "every value row has a panel, a formula and a place");
+
+// More than fifteen would be placed past the last slot of the grid.
+constexpr bool atMostFifteenAlwaysPlaced() {
+    int placed = 0;
+    for (const Reading& r : readingTable) placed += r.place == always;
+    return placed <= 15;
+}
+static_assert(atMostFifteenAlwaysPlaced(), "the grid has fifteen slots");
+
+constexpr bool isValuePanel(PanelId id) {
+    for (const Reading& r : readingTable)
+        if (r.kind == ReadingKind::value && r.panel == id) return true;
+    return false;
+}
+constexpr bool isDemoPanel(PanelId id) {
+    for (const DemoReading& d : demoReadings)
+        if (d.panel == id) return true;
+    return false;
+}
+constexpr bool demoPanelsUniqueAndKnown() {
+    for (std::size_t i = 0; i < demoReadings.size(); ++i) {
+        if (!isValuePanel(demoReadings[i].panel) || demoReadings[i].range == 0) return false;
+        for (std::size_t j = 0; j < i; ++j)
+            if (demoReadings[j].panel == demoReadings[i].panel) return false;
+    }
+    // The code count's slot and these fill the grid no further than its fifteen slots.
+    return demoReadings.size() + 1 <= 15;
+}
+static_assert(demoPanelsUniqueAndKnown(), "each demo panel once, and a panel of a value");
+
+constexpr bool demoFreezePanelsOnTheDemoScreen() {
+    for (std::size_t i = 0; i < demoFreezeValues.size(); ++i) {
+        if (!isDemoPanel(demoFreezeValues[i].panel)) return false;
+        for (std::size_t j = 0; j < i; ++j)
+            if (demoFreezeValues[j].panel == demoFreezeValues[i].panel) return false;
+    }
+    return true;
+}
+static_assert(demoFreezePanelsOnTheDemoScreen(), "each demo freeze panel once, of the demo");
+
+}  // namespace

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "app/panels.h"
+#include "panels.h"
 
 // Address of a PID's bit in the eight bytes of supported-PID bitmaps: PIDs 01..20 in bytes
 // 0..3, PIDs 21..40 in bytes 4..7, the most significant bit of each byte first.
@@ -26,6 +26,17 @@ enum class ReadingKind {
     value,       // a value shown on its panel's display
 };
 
+// Where a reading's panel goes when the value area is laid out, in the table's order.
+enum class Place {
+    none,       // no panel of its own (PID 02)
+    always,     // the first fifteen: placed on the live screen without looking for a slot
+    whileFree,  // placed only while fewer than 15 slots are taken
+};
+// The freeze frame looks for a free slot before every panel, whatever its place.
+
+// The fuel a reading's presence reveals, written into the fuel field when it is placed.
+enum class FuelText { none, petrol, diesel };
+
 struct Reading {
     std::uint8_t pid;
     ReadingKind kind;
@@ -33,28 +44,20 @@ struct Reading {
     Decoder decode;                // nullptr for PID 02
     int width;                     // formatFixed W:D
     int decimals;
-};
-
-// Poll order: 25 rows, PID 01 first.
-extern const std::array<Reading, 25> readingTable;
-
-enum class FuelText { none, petrol, diesel };
-
-struct LayoutEntry {
-    std::uint8_t pid;
-    PanelId panel;
-    bool slotCheck;  // placed only while fewer than 15 slots are taken
+    Place place;
     FuelText fuel;
 };
 
-// Order in which the panels of supported readings take their slots: 24 entries.
-extern const std::array<LayoutEntry, 24> layoutOrder;
+// The one table of readings: 25 rows in PID order, PID 01 first. It is the poll order and
+// the layout order alike.
+extern const std::array<Reading, 25> readingTable;
 
 // Fuel type names written into the fuel field.
 inline constexpr const char* petrolText = "Benzin";
 inline constexpr const char* dieselText = "Diesel";
 
 // The demo's random readings: panel, size of the draw range (0..range-1), decimals shown.
+// Their panels are unique and are panels of value readings.
 struct DemoReading {
     PanelId panel;
     std::uint32_t range;
@@ -62,10 +65,11 @@ struct DemoReading {
 };
 extern const std::array<DemoReading, 12> demoReadings;
 
-// Panels of the demo screen, in slot order 1..13.
-extern const std::array<PanelId, 13> demoPanels;
+// The demo screen shows the code count in slot 1, then the panels of demoReadings in
+// their order.
 
-// The demo freeze frame: its panels after cdtc, in slot order 2..7, with their fixed values.
+// The demo freeze frame: its panels after cdtc, in slot order 2..7, with their fixed values;
+// each is a panel of the demo screen.
 struct DemoFreezeValue {
     PanelId panel;
     int value;

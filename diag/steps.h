@@ -1,10 +1,10 @@
-// The screen steps of the diagnostic states, one function per state of the tick.
-// Each takes the main window, which holds the controls, the screen state and the link.
+// The screen steps of the diagnostic states, one function per state of the tick. Each works
+// on its context: the controls it touches, the screen state and the link.
 #pragma once
 
-class TForm1;
-
 namespace diag {
+
+struct StepContext;
 
 // Menu text groups of the diagnostic screens; the start, connect and no-connection screens
 // show groups 1 to 3.
@@ -13,29 +13,29 @@ inline constexpr int waitingMenuGroup = 5;  // while the supported PIDs are read
 inline constexpr int freezeMenuGroup = 6;   // the freeze frame, live and demo alike
 
 // Connection and identification.
-void connectStep(TForm1& form);        // 20
-void identifyStep(TForm1& form);       // 40
-void supportedPidsStep(TForm1& form);  // 41
+void connectStep(StepContext& context);        // ScreenState::connecting
+void identifyStep(StepContext& context);       // ScreenState::identify
+void supportedPidsStep(StepContext& context);  // ScreenState::supportedPids
 
 // Live data.
-void liveLayoutStep(TForm1& form);  // 42
-void pollStep(TForm1& form);        // 50
+void liveLayoutStep(StepContext& context);  // ScreenState::liveLayout
+void pollStep(StepContext& context);        // ScreenState::livePoll
 
 // Trouble codes.
-void readCodesStep(TForm1& form);   // 43
-void clearCodesStep(TForm1& form);  // 45
+void readCodesStep(StepContext& context);   // ScreenState::readCodes
+void clearCodesStep(StepContext& context);  // ScreenState::clearCodes
 
 // Freeze frame.
-void freezeBitmapsStep(TForm1& form);  // 141
-void freezeLayoutStep(TForm1& form);   // 142
-void freezeWaitStep(TForm1& form);     // 143
+void freezeBitmapsStep(StepContext& context);  // ScreenState::freezeBitmaps
+void freezeLayoutStep(StepContext& context);   // ScreenState::freezeLayout
+void freezeWaitStep(StepContext& context);     // ScreenState::freezeShown
 
 // Demo.
-void demoScreenStep(TForm1& form);  // 100
-void demoValuesStep(TForm1& form);  // 101
-void demoFreezeStep(TForm1& form);  // 102
-void demoCodeStep(TForm1& form);    // 110
+void demoScreenStep(StepContext& context);  // ScreenState::demoScreen
+void demoValuesStep(StepContext& context);  // ScreenState::demoValues
+void demoFreezeStep(StepContext& context);  // ScreenState::demoFreeze
+void demoCodeStep(StepContext& context);    // ScreenState::demoCode
 // The Clear button while the demo runs.
-void demoClear(TForm1& form);
+void demoClear(StepContext& context);
 
 }  // namespace diag

@@ -2,10 +2,11 @@
 
 #include <array>
 
-#include "app/Unit1.h"
-#include "app/textfile.h"
+#include "context.h"
+#include "controls/dmatrix.h"
 #include "obd.h"
 #include "steps.h"
+#include "textfile.h"
 
 namespace {
 
@@ -21,21 +22,20 @@ std::uint16_t word(std::uint8_t high, std::uint8_t low) {
 // the first one's high byte sitting one byte ahead of A; CAN answers are read for two.
 std::array<std::uint16_t, 3> codesFromAnswer(const BoxLink& link) {
     const auto& d = link.replyData;
-    if (link.protocolMask < 64) {
-        return {word(link.rxBuffer[4], d[reply::A]), word(d[reply::B], d[reply::C]),
-                word(d[reply::D], d[reply::E])};
-    }
-    return {word(d[reply::A], d[reply::B]), word(d[reply::C], d[reply::D]), 0};
+    if (link.isCan()) return {word(d[reply::A], d[reply::B]), word(d[reply::C], d[reply::D]), 0};
+    return {word(link.rxBuffer[4], d[reply::A]), word(d[reply::B], d[reply::C]),
+            word(d[reply::D], d[reply::E])};
 }
 
 // A code's row: its description when the file can be read, else its template line, so the
 // screen still lists the codes the car reported.
-void showCode(TForm1& form, TDotMatrix5x7& row, std::uint16_t code) {
+void showCode(diag::StepContext& context, TDotMatrix5x7& row, std::uint16_t code) {
     try {
-        lookupDtcText(form, row, code);
+        lookupDtcText(context, row, code);
     } catch (const InOutError&) {
-        form.state.dtcChars = formatDtc(code);
-        row.setValue(templateLine(form.state.dtcTemplate, form.state.dtcChars));
+        AppState& s = context.state;
+        s.dtcChars = formatDtc(code);
+        row.setValue(templateLine(s.dtcTemplate, s.dtcChars));
     }
 }
 
@@ -57,8 +57,8 @@ std::string templateLine(const std::string& dtcTemplate, const std::string& dtcC
     return line.replace(0, codeLength, dtcChars);
 }
 
-void lookupDtcText(TForm1& form, TDotMatrix5x7& row, std::uint16_t code) {
-    AppState& s = form.state;
+void lookupDtcText(diag::StepContext& context, TDotMatrix5x7& row, std::uint16_t code) {
+    AppState& s = context.state;
     s.dtcChars = formatDtc(code);
     s.dtcFound = false;
     TextFile file(dtcFileName);
@@ -66,7 +66,7 @@ void lookupDtcText(TForm1& form, TDotMatrix5x7& row, std::uint16_t code) {
         const std::string line = file.readLine();
         if (line.size() < codeLength || line.compare(0, codeLength, s.dtcChars) != 0) continue;
         row.setValue(line);
-        form.repaintNow();
+        diag::repaintNow(context.screen);
         s.dtcFound = true;
     }
     if (!s.dtcFound) row.setValue(templateLine(s.dtcTemplate, s.dtcChars));
@@ -74,27 +74,27 @@ void lookupDtcText(TForm1& form, TDotMatrix5x7& row, std::uint16_t code) {
 
 namespace diag {
 
-void readCodesStep(TForm1& form) {
-    AppState& s = form.state;
-    const std::array<TDotMatrix5x7*, 3> rows{form.ekd1, form.ekd2, form.ekd3};
+void readCodesStep(StepContext& context) {
+    AppState& s = context.state;
+    const auto& rows = context.screen.codeRows;
     // Blank first: a code cleared since the last read, or a read that fails, must not
     // leave an old code on screen.
     for (TDotMatrix5x7* row : rows) row->setValue(blankRow);
     s.dtcCodes = {};
     // A failed or refused request keeps the link's old bytes; stay here and ask again on
     // the next tick instead of listing codes the car never reported.
-    if (!form.link.obdRequest(modeStoredCodes, noPid)) return;
-    s.dtcCodes = codesFromAnswer(form.link);
+    if (!context.link.obdRequest(modeStoredCodes, noPid)) return;
+    s.dtcCodes = codesFromAnswer(context.link);
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (s.dtcCodes[i] != 0) showCode(form, *rows[i], s.dtcCodes[i]);
+        if (s.dtcCodes[i] != 0) showCode(context, *rows[i], s.dtcCodes[i]);
     }
-    s.screenState = 44;
+    s.screenState = ScreenState::codesShown;
 }
 
-void clearCodesStep(TForm1& form) {
+void clearCodesStep(StepContext& context) {
     // The outcome of the clear is not shown: the live screen reports the remaining codes.
-    form.link.obdRequest(modeClearCodes, noPid);
-    form.state.screenState = 42;
+    context.link.obdRequest(modeClearCodes, noPid);
+    context.state.screenState = ScreenState::liveLayout;
 }
 
 }  // namespace diag

@@ -5,8 +5,11 @@
 #include <cstdint>
 #include <string>
 
-class TForm1;
 class TDotMatrix5x7;
+
+namespace diag {
+struct StepContext;
+}
 
 // The file of trouble code descriptions, looked up in the working directory.
 inline constexpr const char* dtcFileName = "DTCtexts.txt";
@@ -26,4 +29,4 @@ std::string templateLine(const std::string& dtcTemplate, const std::string& dtcC
 // every line beginning with the code's five characters (case-sensitive) is shown in turn
 // with a repaint, so the last one stays; without one the template line is shown.
 // Throws InOutError when the file cannot be opened or read.
-void lookupDtcText(TForm1& form, TDotMatrix5x7& row, std::uint16_t code);
+void lookupDtcText(diag::StepContext& context, TDotMatrix5x7& row, std::uint16_t code);

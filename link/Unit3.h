@@ -66,6 +66,12 @@ public:
     bool timedOut() const { return port_.timedOut(); }
     BytePort& port() { return port_; }
 
+    // The protocol family of the vehicle, by the protocol word: CAN from 64 (CAN 11/250) on,
+    // with 29-bit identifiers from 256 (CAN 29/250) on. The frames, and where their data
+    // begin, differ by family.
+    bool isCan() const { return protocolMask >= canFirst; }
+    bool isCan29() const { return protocolMask >= can29First; }
+
     std::uint8_t lastReply = 0;
     std::array<std::uint8_t, 255> rxBuffer{};
     std::array<std::uint8_t, 6> replyData{};  // A..F
@@ -74,6 +80,9 @@ public:
     double chipNumber = 0;
 
 private:
+    static constexpr std::uint16_t canFirst = 64;
+    static constexpr std::uint16_t can29First = 256;
+
     // How far one identity command got: the word H * 256 + L when both bytes came, or the
     // high byte alone when the low byte did not.
     struct IdentityWord {

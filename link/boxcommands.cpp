@@ -21,8 +21,8 @@ constexpr std::uint8_t oldChipByte = 6;
 constexpr double oldChipNumber = 2000;
 
 // Data byte A sits after the frame's header: 5 bytes of it, 7 on 29-bit CAN.
-std::size_t firstDataIndex(std::uint16_t protocolMask) {
-    return protocolMask < 256 ? 5 : 7;
+std::size_t firstDataIndex(const BoxLink& link) {
+    return link.isCan29() ? 7 : 5;
 }
 
 // A positive answer carries the request's mode plus 0x40 as its service byte.
@@ -121,7 +121,7 @@ bool BoxLink::answersRequest(std::uint8_t mode, std::uint8_t pid, std::size_t fr
 // Copies A..F from the frame. A frame that ends before A has no data and changes nothing;
 // one that ends before F leaves the last of A..F as earlier frames left rxBuffer.
 bool BoxLink::copyReplyData(std::size_t frameLength) {
-    const std::size_t first = firstDataIndex(protocolMask);
+    const std::size_t first = firstDataIndex(*this);
     if (frameLength <= first) return false;
     for (std::size_t i = 0; i < replyData.size(); ++i) replyData[i] = rxBuffer[first + i];
     return true;

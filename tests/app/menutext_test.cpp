@@ -29,7 +29,7 @@ class MenuTexts : public FormFixture {
 protected:
     void load(const std::string& bytes) {
         writeFile("menutexts.txt", bytes);
-        goToState(1);
+        goToState(ScreenState::menuTexts);
         runTicks(1);
     }
     const std::string& menuText(int index) const {
@@ -40,7 +40,7 @@ protected:
 TEST_F(MenuTexts, EveryLineFeedsItsPlace) {
     load(fileOf(numberedLines()));
 
-    EXPECT_EQ(screenState(), 5);
+    EXPECT_EQ(screenState(), ScreenState::startScreen);
     EXPECT_EQ(form->state.portDigit, '1');
     EXPECT_EQ(form->tamam->text(), "L5");
     EXPECT_EQ(form->geri->text(), "L6");
@@ -89,7 +89,7 @@ TEST_F(MenuTexts, LineEndings) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         load(c.bytes);
-        EXPECT_EQ(screenState(), 5);
+        EXPECT_EQ(screenState(), ScreenState::startScreen);
         EXPECT_EQ(form->tamam->text().toStdString(), c.line5);
         EXPECT_EQ(form->geri->text().toStdString(), c.line6);
         EXPECT_EQ(form->cik->text().toStdString(), c.line7);
@@ -101,7 +101,7 @@ TEST_F(MenuTexts, ShortFileLeavesTheMissingLinesEmpty) {
     load(fileOf(lines));
     load(fileOf({"first", "1"}));
 
-    EXPECT_EQ(screenState(), 5);
+    EXPECT_EQ(screenState(), ScreenState::startScreen);
     EXPECT_EQ(box.openIndex(), 0);
     EXPECT_EQ(form->tamam->text(), "");
     EXPECT_EQ(form->state.dtcTemplate, "");
@@ -150,9 +150,9 @@ TEST_F(MenuTexts, PortDigitChoosesThePort) {
             fresh, [](int) {}, messages);
         window.Timer1->stop();
         writeFile("menutexts.txt", fileOf(numberedLines(c.line2)));
-        window.state.screenState = 1;
+        window.state.screenState = ScreenState::menuTexts;
         window.ontimer();
-        EXPECT_EQ(window.state.screenState, 5);
+        EXPECT_EQ(window.state.screenState, ScreenState::startScreen);
         EXPECT_EQ(fresh.openCalls(), c.index < 0 ? 0u : 1u);
         EXPECT_EQ(fresh.openIndex(), c.index);
     }
@@ -164,14 +164,14 @@ TEST_F(MenuTexts, PortThatCannotOpenSaysSoOnceAndTheStartScreenFollows) {
     load(fileOf(numberedLines("2")));
     runTicks(3);
     EXPECT_EQ(messages.shown, std::vector<std::string>{"no port"});
-    EXPECT_EQ(screenState(), 5);
+    EXPECT_EQ(screenState(), ScreenState::startScreen);
     EXPECT_EQ(form->dis1->Value(), "L42");
 }
 
 TEST_F(MenuTexts, FileChangedLaterHasNoEffect) {
     load(fileOf(numberedLines()));
     writeFile("menutexts.txt", fileOf({"x", "1", "", "", "changed"}));
-    goToState(5);
+    goToState(ScreenState::startScreen);
     runTicks(3);
     EXPECT_EQ(form->tamam->text(), "L5");
     EXPECT_EQ(box.openCalls(), 1u);

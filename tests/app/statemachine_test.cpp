@@ -83,7 +83,7 @@ TEST_F(Banner, ShowsFourFullLinesAndPausesAfterPainting) {
 
     runTicks(1);
 
-    EXPECT_EQ(screenState(), 1);
+    EXPECT_EQ(screenState(), ScreenState::menuTexts);
     EXPECT_EQ(form->dis1->Value(), "   TARVIKSCAN PLUS  ");
     EXPECT_EQ(form->dis2->Value(), "********************");
     EXPECT_EQ(form->dis3->Value().rfind(" v 1.0.2", 0), 0u);
@@ -98,7 +98,7 @@ TEST_F(Banner, StaysUntilTheStartScreenReplacesIt) {
     copyFile(testsupport::sampleMenuTexts(), "menutexts.txt");
     runTicks(2);  // banner, then the menu text file
     EXPECT_EQ(form->dis1->Value(), "   TARVIKSCAN PLUS  ");
-    EXPECT_EQ(screenState(), 5);
+    EXPECT_EQ(screenState(), ScreenState::startScreen);
     runTicks(1);
     EXPECT_EQ(menuLines(*form), group(*form, 1));
 }
@@ -115,7 +115,7 @@ TEST_F(FormFixture, StartScreen) {
 
     runTicks(1);
 
-    EXPECT_EQ(screenState(), 5);
+    EXPECT_EQ(screenState(), ScreenState::startScreen);
     EXPECT_FALSE(form->state.demoMode);
     EXPECT_EQ(menuLines(*form), group(*form, 1));
     EXPECT_EQ(form->dis1->Value(), " EOBD/OBD-II TESTER");
@@ -138,7 +138,7 @@ TEST_F(FormFixture, ConnectScreen) {
     form->tamamclick();
     runTicks(1);
 
-    EXPECT_EQ(screenState(), 10);
+    EXPECT_EQ(screenState(), ScreenState::connectScreen);
     expectOkBackScreen(*form, 2, clLime);
     EXPECT_TRUE(infoFieldsBlank(*form));
     EXPECT_TRUE(form->ffz->isHidden());
@@ -148,36 +148,36 @@ TEST_F(FormFixture, ConnectScreen) {
 // No box answers when line 2 chooses no port: the connection ends on the red screen.
 TEST_F(FormFixture, NoConnectionScreenThenDemoOrBackToStart) {
     writeSampleMenuTexts('0');
-    goToState(1);
+    goToState(ScreenState::menuTexts);
     runTicks(2);
     form->tamamclick();
     runTicks(1);
     form->tamamclick();
     runTicks(2);  // the connection attempt, then the no-connection screen
 
-    ASSERT_EQ(screenState(), 21);
+    ASSERT_EQ(screenState(), ScreenState::noConnection);
     expectOkBackScreen(*form, 3, clRed);
 
     form->gericlick();
     runTicks(1);
-    EXPECT_EQ(screenState(), 5);
+    EXPECT_EQ(screenState(), ScreenState::startScreen);
     expectMenuColor(*form, clLime);
     EXPECT_TRUE(infoPanelsHidden(*form));
     form->tamamclick();
     runTicks(1);
     EXPECT_TRUE(infoFieldsBlank(*form)) << "fields come back blank";
 
-    goToState(21);
+    goToState(ScreenState::noConnection);
     form->tamamclick();
-    EXPECT_EQ(screenState(), 100);
+    EXPECT_EQ(screenState(), ScreenState::demoScreen);
 }
 
 struct Click {
-    std::uint16_t state;
+    ScreenState state;
     bool demo;
     void (TForm1::*handler)();
     const char* name;
-    std::uint16_t next;
+    ScreenState next;
 };
 
 class ClickTable : public FormFixture, public ::testing::WithParamInterface<Click> {};
@@ -190,48 +190,50 @@ TEST_P(ClickTable, LeadsToItsNextState) {
     EXPECT_EQ(screenState(), c.next);
 }
 
-constexpr std::uint16_t anyState = 50;
+constexpr ScreenState anyState = ScreenState::livePoll;
+using S = ScreenState;
 
 INSTANTIATE_TEST_SUITE_P(
     Handlers, ClickTable,
-    ::testing::Values(Click{5, false, &TForm1::tamamclick, "ok", 10},
-                      Click{10, false, &TForm1::tamamclick, "ok", 20},
-                      Click{21, false, &TForm1::tamamclick, "ok", 100},
-                      Click{1, false, &TForm1::tamamclick, "ok", 1},
-                      Click{20, false, &TForm1::tamamclick, "ok", 20},
-                      Click{50, false, &TForm1::tamamclick, "ok", 50},
-                      Click{101, true, &TForm1::tamamclick, "ok", 101},
-                      Click{10, false, &TForm1::gericlick, "back", 5},
-                      Click{21, false, &TForm1::gericlick, "back", 5},
-                      Click{50, false, &TForm1::gericlick, "back", 5},
-                      Click{101, true, &TForm1::gericlick, "back", 5},
-                      Click{103, true, &TForm1::gericlick, "back", 100},
-                      Click{143, false, &TForm1::gericlick, "back", 41},
-                      Click{5, false, &TForm1::gericlick, "back", 5},
-                      Click{42, false, &TForm1::gericlick, "back", 42},
-                      Click{44, false, &TForm1::gericlick, "back", 44},
-                      Click{100, true, &TForm1::gericlick, "back", 100},
-                      Click{102, true, &TForm1::gericlick, "back", 102},
-                      Click{30, false, &TForm1::gericlick, "back", 5},
-                      Click{141, false, &TForm1::gericlick, "back", 141},
-                      Click{142, false, &TForm1::gericlick, "back", 41},
-                      Click{0, false, &TForm1::gericlick, "back", 0},
-                      Click{0, false, &TForm1::tamamclick, "ok", 0},
-                      Click{anyState, false, &TForm1::onmiliclk, "lamp", 43},
-                      Click{101, true, &TForm1::onmiliclk, "lamp", 110},
-                      Click{anyState, false, &TForm1::onffziclick, "marker", 141},
-                      Click{101, true, &TForm1::onffziclick, "marker", 102},
-                      Click{44, false, &TForm1::geributonclick, "codesBack", 42},
-                      Click{110, true, &TForm1::geributonclick, "codesBack", 100},
-                      Click{44, false, &TForm1::silbutonclick, "clear", 45},
-                      Click{110, true, &TForm1::silbutonclick, "clear", 100}),
+    ::testing::Values(Click{S::startScreen, false, &TForm1::tamamclick, "ok", S::connectScreen},
+                      Click{S::connectScreen, false, &TForm1::tamamclick, "ok", S::connecting},
+                      Click{S::noConnection, false, &TForm1::tamamclick, "ok", S::demoScreen},
+                      Click{S::menuTexts, false, &TForm1::tamamclick, "ok", S::menuTexts},
+                      Click{S::connecting, false, &TForm1::tamamclick, "ok", S::connecting},
+                      Click{S::livePoll, false, &TForm1::tamamclick, "ok", S::livePoll},
+                      Click{S::demoValues, true, &TForm1::tamamclick, "ok", S::demoValues},
+                      Click{S::connectScreen, false, &TForm1::gericlick, "back", S::startScreen},
+                      Click{S::noConnection, false, &TForm1::gericlick, "back", S::startScreen},
+                      Click{S::livePoll, false, &TForm1::gericlick, "back", S::startScreen},
+                      Click{S::demoValues, true, &TForm1::gericlick, "back", S::startScreen},
+                      Click{S::demoFreezeShown, true, &TForm1::gericlick, "back", S::demoScreen},
+                      Click{S::freezeShown, false, &TForm1::gericlick, "back", S::supportedPids},
+                      Click{S::startScreen, false, &TForm1::gericlick, "back", S::startScreen},
+                      Click{S::liveLayout, false, &TForm1::gericlick, "back", S::liveLayout},
+                      Click{S::codesShown, false, &TForm1::gericlick, "back", S::codesShown},
+                      Click{S::demoScreen, true, &TForm1::gericlick, "back", S::demoScreen},
+                      Click{S::demoFreeze, true, &TForm1::gericlick, "back", S::demoFreeze},
+                      Click{S::noVehicle, false, &TForm1::gericlick, "back", S::startScreen},
+                      Click{S::freezeBitmaps, false, &TForm1::gericlick, "back", S::freezeBitmaps},
+                      Click{S::freezeLayout, false, &TForm1::gericlick, "back", S::supportedPids},
+                      Click{S::banner, false, &TForm1::gericlick, "back", S::banner},
+                      Click{S::banner, false, &TForm1::tamamclick, "ok", S::banner},
+                      Click{anyState, false, &TForm1::onmiliclk, "lamp", S::readCodes},
+                      Click{S::demoValues, true, &TForm1::onmiliclk, "lamp", S::demoCode},
+                      Click{anyState, false, &TForm1::onffziclick, "marker", S::freezeBitmaps},
+                      Click{S::demoValues, true, &TForm1::onffziclick, "marker", S::demoFreeze},
+                      Click{S::codesShown, false, &TForm1::geributonclick, "codesBack",
+                            S::liveLayout},
+                      Click{S::demoCode, true, &TForm1::geributonclick, "codesBack", S::demoScreen},
+                      Click{S::codesShown, false, &TForm1::silbutonclick, "clear", S::clearCodes},
+                      Click{S::demoCode, true, &TForm1::silbutonclick, "clear", S::demoScreen}),
     [](const ::testing::TestParamInfo<Click>& info) {
-        return std::string(info.param.name) + "In" + std::to_string(info.param.state) +
-               (info.param.demo ? "Demo" : "");
+        return std::string(info.param.name) + "In" +
+               std::to_string(static_cast<int>(info.param.state)) + (info.param.demo ? "Demo" : "");
     });
 
 TEST_F(FormFixture, LampClickShowsTheTroubleCodePanel) {
-    goToState(50);
+    goToState(ScreenState::livePoll);
     form->Panel3->show();
     form->onmiliclk();
     EXPECT_TRUE(form->dtc->isVisible());
@@ -241,9 +243,9 @@ TEST_F(FormFixture, ClearInTheDemoResetsItsLampAndMarker) {
     form->state.demoMode = true;
     form->state.demoTicks = 15;
     for (QWidget* w : lampAndMarker(*form)) w->show();
-    goToState(110);
+    goToState(ScreenState::demoCode);
     form->silbutonclick();
-    EXPECT_EQ(screenState(), 100);
+    EXPECT_EQ(screenState(), ScreenState::demoScreen);
     EXPECT_EQ(form->state.demoTicks, 0);
     EXPECT_TRUE(form->mili->isHidden());
     EXPECT_TRUE(form->ffzi->isHidden());
@@ -252,18 +254,21 @@ TEST_F(FormFixture, ClearInTheDemoResetsItsLampAndMarker) {
 TEST_F(FormFixture, LeavingTheDemoMakesTheLampLeadToTheLiveCodesAgain) {
     loadMenuTexts();
     form->state.demoMode = true;
-    goToState(101);
+    goToState(ScreenState::demoValues);
     form->gericlick();
     runTicks(1);
     form->onmiliclk();
-    EXPECT_EQ(screenState(), 43);
+    EXPECT_EQ(screenState(), ScreenState::readCodes);
 }
 
 TEST_F(FormFixture, StatesWithoutAStepDoNothing) {
     loadMenuTexts();
     runTicks(1);
     const auto before = menuLines(*form);
-    for (std::uint16_t s : {30, 44, 103, 2, 999, 65535}) {
+    // The three waiting states, and numbers that name no state at all.
+    for (ScreenState s :
+         {ScreenState::noVehicle, ScreenState::codesShown, ScreenState::demoFreezeShown,
+          ScreenState{2}, ScreenState{999}, ScreenState{65535}}) {
         goToState(s);
         runTicks(1);
         EXPECT_EQ(screenState(), s);
@@ -274,10 +279,10 @@ TEST_F(FormFixture, StatesWithoutAStepDoNothing) {
 }
 
 TEST_F(FormFixture, AFailedStepShowsTheErrorBoxOnEveryTickUntilItSucceeds) {
-    goToState(1);
+    goToState(ScreenState::menuTexts);
     runTicks(1);
     EXPECT_EQ(messages.errors, std::vector<std::string>{"File not found."});
-    EXPECT_EQ(screenState(), 1);
+    EXPECT_EQ(screenState(), ScreenState::menuTexts);
     EXPECT_TRUE(form->cik->isVisible());
     EXPECT_FALSE(box.wasOpened());
 
@@ -286,19 +291,19 @@ TEST_F(FormFixture, AFailedStepShowsTheErrorBoxOnEveryTickUntilItSucceeds) {
 
     copyFile(testsupport::sampleMenuTexts(), "menutexts.txt");
     runTicks(1);
-    EXPECT_EQ(screenState(), 5);
+    EXPECT_EQ(screenState(), ScreenState::startScreen);
     EXPECT_EQ(messages.errors.size(), 2u);
 }
 
 TEST_F(FormFixture, NoTickStartsWhileAnErrorBoxIsOpen) {
-    goToState(1);
+    goToState(ScreenState::menuTexts);
     // The box's own event loop fires the timer; by then the file has appeared.
     messages.onError = [this] {
         copyFile(testsupport::sampleMenuTexts(), "menutexts.txt");
         form->ontimer();
     };
     runTicks(1);
-    EXPECT_EQ(screenState(), 1);
+    EXPECT_EQ(screenState(), ScreenState::menuTexts);
     EXPECT_EQ(messages.errors.size(), 1u);
 }
 
@@ -307,20 +312,20 @@ TEST_F(FormFixture, NoTickStartsDuringAnotherTick) {
     // A tick fired inside the banner's pause would read the file at once.
     form->sleep = [this](int) { form->ontimer(); };
     runTicks(1);
-    EXPECT_EQ(screenState(), 1);
+    EXPECT_EQ(screenState(), ScreenState::menuTexts);
     EXPECT_FALSE(box.wasOpened());
 }
 
 TEST_F(FormFixture, NoTickStartsWhileNoPortIsShown) {
     writeFile("menutexts.txt", "x\r\n4\r\n");
     box.setOpenFails(true);
-    goToState(1);
+    goToState(ScreenState::menuTexts);
     // A tick inside the message box's loop would read the file and open the port again.
     messages.onMessage = [this] { form->ontimer(); };
     runTicks(1);
     EXPECT_EQ(messages.shown, std::vector<std::string>{"no port"});
     EXPECT_EQ(box.openCalls(), 1u);
-    EXPECT_EQ(screenState(), 5);
+    EXPECT_EQ(screenState(), ScreenState::startScreen);
 }
 
 // Closes and reports whether the port was still open at the moment the window closed.
@@ -355,7 +360,7 @@ TEST_F(FormFixture, ExitClosesThePortBeforeTheWindow) {
 
 TEST_F(FormFixture, ExitWithoutAnOpenPortStillClosesTheWindow) {
     writeFile("menutexts.txt", "x\r\n0\r\n");
-    goToState(1);
+    goToState(ScreenState::menuTexts);
     runTicks(1);
     form->cikClick();
     EXPECT_FALSE(box.wasOpened());

@@ -1,5 +1,5 @@
 // The line reader of the tester's text files: where lines end and where the file ends.
-#include "app/textfile.h"
+#include "diag/textfile.h"
 
 #include <gtest/gtest.h>
 

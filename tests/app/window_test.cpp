@@ -27,7 +27,7 @@ using Window = FormFixture;
 
 TEST_F(Window, BeforeTheFirstTickOnlyTheDarkMenuAreaShows) {
     EXPECT_EQ(form->windowTitle(), "tarvik");
-    EXPECT_EQ(screenState(), 0);
+    EXPECT_EQ(screenState(), ScreenState::banner);
     EXPECT_TRUE(form->Panel5->isVisible());
     for (const TDotMatrix5x7* line : form->menuDisplays()) {
         EXPECT_TRUE(line->isVisible());
@@ -237,7 +237,8 @@ TEST_F(Window, UntickedBoxStaysUntickedAcrossScreens) {
     ValuePanel& rpm = form->panel(PanelId::rpm);
     rpm.check->setChecked(false);
     EXPECT_FALSE(rpm.ticked());
-    for (std::uint16_t s : {5, 10, 5}) {
+    for (ScreenState s :
+         {ScreenState::startScreen, ScreenState::connectScreen, ScreenState::startScreen}) {
         goToState(s);
         runTicks(1);
     }

@@ -35,16 +35,16 @@ protected:
     // From the connection step, whatever screen is showing, to the live data screen and its
     // first poll pass, as a user reaches the lamp and the marker.
     void reachLiveData() {
-        goToState(20);
-        for (int i = 0; i < 10 && screenState() != 50; ++i) runTicks(1);
-        ASSERT_EQ(screenState(), 50);
+        goToState(ScreenState::connecting);
+        for (int i = 0; i < 10 && screenState() != ScreenState::livePoll; ++i) runTicks(1);
+        ASSERT_EQ(screenState(), ScreenState::livePoll);
         runTicks(1);
     }
 
     // Poll passes on their own, on bitmaps the test chooses.
     void pollWith(std::initializer_list<std::uint8_t> pids) {
         form->state.supportedPids = sim::supportBitmaps(std::set<std::uint8_t>(pids));
-        goToState(50);
+        goToState(ScreenState::livePoll);
         runTicks(1);
     }
 

@@ -18,7 +18,7 @@ protected:
 struct CarCase {
     const char* name;
     std::function<void(sim::SimulatedBox&)> setUp;
-    std::uint16_t screen;
+    ScreenState screen;
     const char* cip;
     const char* pro;
     const char* tip;
@@ -35,23 +35,23 @@ void silentBox(sim::SimulatedBox& box) {
 // Every ready-made car from OK on the connect screen to the screen it settles on.
 TEST_F(Connect, EachCarEndsOnItsScreenWithItsTexts) {
     const CarCase cases[] = {
-        {"petrol ISO 9141-2", [](auto& b) { b.vehicle() = sim::petrolIso9141(); }, 50, "2600 v1.06",
-         "ISO9141-2", "EOBD", "Benzin"},
-        {"diesel CAN 29-bit", [](auto& b) { b.vehicle() = sim::dieselCan29(); }, 50, "2600 v1.06",
-         "CAN 29/500", "EOBD", "Diesel"},
+        {"petrol ISO 9141-2", [](auto& b) { b.vehicle() = sim::petrolIso9141(); },
+         ScreenState::livePoll, "2600 v1.06", "ISO9141-2", "EOBD", "Benzin"},
+        {"diesel CAN 29-bit", [](auto& b) { b.vehicle() = sim::dieselCan29(); },
+         ScreenState::livePoll, "2600 v1.06", "CAN 29/500", "EOBD", "Diesel"},
         // Fifteen panels fill the grid before the oxygen sensors and the rail pressure come,
         // so the fuel field keeps the start screen's blank.
-        {"J1850 every PID", [](auto& b) { b.vehicle() = sim::j1850AllPids(); }, 50, "2600 v1.06",
-         "J1850 VPWM  ", "OBDII", " "},
-        {"box without a car", [](auto& b) { b.vehicle() = sim::noCar(); }, 30, "2600 v1.06", " ",
-         " ", " "},
-        {"no box", silentBox, 21, " ", " ", " ", " "},
+        {"J1850 every PID", [](auto& b) { b.vehicle() = sim::j1850AllPids(); },
+         ScreenState::livePoll, "2600 v1.06", "J1850 VPWM  ", "OBDII", " "},
+        {"box without a car", [](auto& b) { b.vehicle() = sim::noCar(); }, ScreenState::noVehicle,
+         "2600 v1.06", " ", " ", " "},
+        {"no box", silentBox, ScreenState::noConnection, " ", " ", " ", " "},
     };
     for (const CarCase& c : cases) {
         SCOPED_TRACE(c.name);
         box.clearFaults();
         c.setUp(box);
-        goToState(5);
+        goToState(ScreenState::startScreen);
         connect();
         runTicks(2);
         EXPECT_EQ(screenState(), c.screen);
@@ -60,13 +60,13 @@ TEST_F(Connect, EachCarEndsOnItsScreenWithItsTexts) {
         EXPECT_EQ(tip(), c.tip);
         EXPECT_EQ(motor(), c.motor);
         // Only the no-connection screen offers OK (to the demo) again.
-        EXPECT_EQ(form->tamam->isHidden(), c.screen != 21);
+        EXPECT_EQ(form->tamam->isHidden(), c.screen != ScreenState::noConnection);
     }
 }
 
 TEST_F(Connect, LiveScreenShowsTheValueAreaAndBackWithTheWaitingTexts) {
     connect();
-    EXPECT_EQ(screenState(), 50);
+    EXPECT_EQ(screenState(), ScreenState::livePoll);
     EXPECT_FALSE(form->Panel3->isHidden());
     EXPECT_FALSE(form->geri->isHidden());
     EXPECT_EQ(form->dis1->Value(), form->state.menuTexts[16]);
@@ -77,7 +77,7 @@ TEST_F(Connect, NoBoxLeavesTheChipFieldAndSendsNoIdentityCommands) {
     silentBox(box);
     pressOkToConnect();
     runTicks(1);
-    EXPECT_EQ(screenState(), 21);
+    EXPECT_EQ(screenState(), ScreenState::noConnection);
     EXPECT_EQ(cip(), " ");
     // Only the presence command went out.
     ASSERT_FALSE(box.sentPerCommand().empty());
@@ -89,13 +89,13 @@ TEST_F(Connect, BoxWithoutACarOffersBackToTheStartScreen) {
     useCar(sim::noCar());
     pressOkToConnect();
     runTicks(3);
-    EXPECT_EQ(screenState(), 30);
+    EXPECT_EQ(screenState(), ScreenState::noVehicle);
     EXPECT_FALSE(form->geri->isHidden());
     EXPECT_TRUE(form->tamam->isHidden());
     EXPECT_EQ(cip(), "2600 v1.06");
     form->gericlick();
     runTicks(1);
-    EXPECT_EQ(screenState(), 5);
+    EXPECT_EQ(screenState(), ScreenState::startScreen);
     EXPECT_TRUE(form->geri->isHidden());
 }
 
@@ -139,7 +139,7 @@ TEST_F(Connect, IdentityFieldsFollowTheBoxAndTheCar) {
         sim::Vehicle car = sim::petrolIso9141();
         c.change(car);
         useCar(car);
-        goToState(5);
+        goToState(ScreenState::startScreen);
         connect();
         EXPECT_EQ(cip(), c.cip);
         EXPECT_EQ(pro(), c.pro);
@@ -155,12 +155,12 @@ TEST_F(Connect, FailedStandardRequestKeepsTheField) {
         car.mode1Values.erase(0x1C);
         useCar(car);
         box.options().noAnswer = noAnswer;
-        goToState(5);
+        goToState(ScreenState::startScreen);
         pressOkToConnect();
         runTicks(1);
         form->link.replyData = {6, 0, 0, 0, 0, 0};
         runTicks(1);
-        EXPECT_EQ(screenState(), 41);
+        EXPECT_EQ(screenState(), ScreenState::supportedPids);
         EXPECT_EQ(tip(), " ");
     }
 }
@@ -182,10 +182,10 @@ TEST_F(Connect, FailedBitmapRequestLeavesItsBytesZero) {
     for (const BitmapFailure& c : cases) {
         SCOPED_TRACE(c.name);
         useCar(c.car);
-        goToState(5);
+        goToState(ScreenState::startScreen);
         pressOkToConnect();
         runTicks(2);  // connect and identify
-        ASSERT_EQ(screenState(), 41);
+        ASSERT_EQ(screenState(), ScreenState::supportedPids);
         form->link.replyData = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
         Fault fault;
         fault.kind = c.kind;
@@ -195,7 +195,7 @@ TEST_F(Connect, FailedBitmapRequestLeavesItsBytesZero) {
         box.armFault(fault);
         runTicks(1);
         box.clearFaults();
-        EXPECT_EQ(screenState(), 42);
+        EXPECT_EQ(screenState(), ScreenState::liveLayout);
         std::array<std::uint8_t, 8> expected{};
         if (c.command == 2) {
             const auto all = sim::supportBitmaps(c.car.mode1Pids);
@@ -211,7 +211,7 @@ TEST_F(Connect, SecondBitmapIsAskedForOnlyWhenPid20IsSupported) {
     EXPECT_EQ(form->state.supportedPids, sim::supportBitmaps(box.vehicle().mode1Pids));
 
     useCar(sim::dieselCan29());
-    goToState(5);
+    goToState(ScreenState::startScreen);
     connect();
     EXPECT_EQ(box.requestCount(1, 0x20), 1u);
     EXPECT_EQ(form->state.supportedPids, sim::supportBitmaps(box.vehicle().mode1Pids));
@@ -221,10 +221,10 @@ TEST_F(Connect, SecondBitmapIsAskedForOnlyWhenPid20IsSupported) {
 TEST_F(Connect, RereadingTheBitmapsClearsWhatWasThere) {
     connect();
     form->state.supportedPids.fill(0xFF);
-    goToState(41);
+    goToState(ScreenState::supportedPids);
     runTicks(1);
     EXPECT_EQ(form->state.supportedPids, sim::supportBitmaps(box.vehicle().mode1Pids));
-    EXPECT_EQ(screenState(), 42);
+    EXPECT_EQ(screenState(), ScreenState::liveLayout);
 }
 
 }  // namespace

@@ -7,26 +7,46 @@
 #include "diag/car_fixture.h"
 #include "diag/demorandom.h"
 #include "diag/format.h"
-#include "diag/readings.h"
-#include "diag/steps.h"
 
 namespace {
+
+// The demo screen as the tester shows it, written out rather than read from the program's
+// tables, so a wrong entry there fails here: slots 1 to 13, the code count first.
+constexpr PanelId demoScreenPanels[] = {
+    PanelId::dtcc,  PanelId::load, PanelId::ect,  PanelId::map, PanelId::rpm,
+    PanelId::speed, PanelId::iat,  PanelId::maf,  PanelId::app, PanelId::frp,
+    PanelId::egr,   PanelId::fli,  PanelId::baro,
+};
+
+// The demo's random readings in the order they are drawn: each shows a draw from 0 to
+// range - 1 with its decimals.
+struct DemoDraw {
+    PanelId panel;
+    std::uint32_t range;
+    int decimals;
+};
+constexpr DemoDraw demoDraws[] = {
+    {PanelId::load, 100, 0}, {PanelId::ect, 215, 0},   {PanelId::map, 255, 0},
+    {PanelId::rpm, 6000, 0}, {PanelId::speed, 255, 0}, {PanelId::iat, 40, 0},
+    {PanelId::maf, 655, 1},  {PanelId::app, 100, 0},   {PanelId::frp, 1500, 0},
+    {PanelId::egr, 100, 0},  {PanelId::fli, 100, 0},   {PanelId::baro, 100, 0},
+};
 
 class Demo : public CarFixture {
 protected:
     Demo() {
         // The connect screen shows the information fields; no box answers, so the red
         // screen offers the demo.
-        goToState(10);
+        goToState(ScreenState::connectScreen);
         runTicks(1);
-        goToState(21);
+        goToState(ScreenState::noConnection);
         runTicks(1);
     }
     void startDemo() {
         form->tamamclick();
-        ASSERT_EQ(screenState(), 100);
+        ASSERT_EQ(screenState(), ScreenState::demoScreen);
         runTicks(1);
-        ASSERT_EQ(screenState(), 101);
+        ASSERT_EQ(screenState(), ScreenState::demoValues);
     }
     bool lampAndMarkerShown() {
         const bool lamp = form->mil->isVisible() && form->mili->isVisible();
@@ -41,11 +61,11 @@ protected:
         return n;
     }
     void expectDemoScreen() {
-        for (std::size_t i = 0; i < demoPanels.size(); ++i) {
+        for (std::size_t i = 0; i < std::size(demoScreenPanels); ++i) {
             SCOPED_TRACE(i + 1);
-            expectAt(panelOf(demoPanels[i]), static_cast<int>(i) + 1);
+            expectAt(panelOf(demoScreenPanels[i]), static_cast<int>(i) + 1);
         }
-        EXPECT_EQ(visibleValuePanels(), demoPanels.size());
+        EXPECT_EQ(visibleValuePanels(), std::size(demoScreenPanels));
         EXPECT_FALSE(form->cdtc->isVisible());
         EXPECT_FALSE(form->dtc->isVisible());
         EXPECT_EQ(shown(PanelId::dtcc), "0");
@@ -79,7 +99,7 @@ TEST_F(Demo, ReadingsAreTheGeneratorsDrawsAndUntickedOnesDrawNothing) {
     DemoRandom reference;
     for (int tick = 0; tick < 3; ++tick) {
         runTicks(1);
-        for (const DemoReading& r : demoReadings) {
+        for (const DemoDraw& r : demoDraws) {
             SCOPED_TRACE(static_cast<int>(r.panel));
             if (r.panel == PanelId::rpm || r.panel == PanelId::baro) {
                 EXPECT_EQ(shown(r.panel), "----");
@@ -109,9 +129,9 @@ TEST_F(Demo, LampMarkerAndOneCodeComeOnTheTwentyFirstTickAndClearResets) {
 
     // The lamp opens the demo code; Clear there hides the lamp and restarts the count.
     form->onmiliclk();
-    ASSERT_EQ(screenState(), 110);
+    ASSERT_EQ(screenState(), ScreenState::demoCode);
     form->silbutonclick();
-    EXPECT_EQ(screenState(), 100);
+    EXPECT_EQ(screenState(), ScreenState::demoScreen);
     EXPECT_FALSE(lampAndMarkerShown());
     EXPECT_EQ(shown(PanelId::dtcc), "0");
     EXPECT_EQ(form->state.demoTicks, 0);
@@ -125,9 +145,9 @@ TEST_F(Demo, FreezeFrameShowsItsFixedReadingsAndBackRestoresTheScreen) {
     startDemo();
     runTicks(21);
     form->onffziclick();
-    ASSERT_EQ(screenState(), 102);
+    ASSERT_EQ(screenState(), ScreenState::demoFreeze);
     runTicks(1);
-    EXPECT_EQ(screenState(), 103);
+    EXPECT_EQ(screenState(), ScreenState::demoFreezeShown);
     expectAt(*form->cdtc, 1);
     EXPECT_EQ(form->cdtcd->Value(), "P0100");
     const struct {
@@ -145,10 +165,10 @@ TEST_F(Demo, FreezeFrameShowsItsFixedReadingsAndBackRestoresTheScreen) {
     EXPECT_TRUE(form->geri->isVisible());
     EXPECT_EQ(form->dis1->Value(), form->state.menuTexts[20]);
     runTicks(2);  // a state without a step
-    EXPECT_EQ(screenState(), 103);
+    EXPECT_EQ(screenState(), ScreenState::demoFreezeShown);
 
     form->gericlick();
-    EXPECT_EQ(screenState(), 100);
+    EXPECT_EQ(screenState(), ScreenState::demoScreen);
     runTicks(1);
     expectDemoScreen();
 }
@@ -159,11 +179,11 @@ TEST_F(Demo, TroubleCodeShowsTheLineOfP0100) {
     form->onmiliclk();
     EXPECT_TRUE(form->dtc->isVisible());
     runTicks(2);
-    EXPECT_EQ(screenState(), 110);
+    EXPECT_EQ(screenState(), ScreenState::demoCode);
     EXPECT_EQ(form->ekd1->Value(), "P0100 Mass air flow sensor circuit");
     EXPECT_EQ(form->ekd2->Value(), " ");
     form->geributonclick();
-    EXPECT_EQ(screenState(), 100);
+    EXPECT_EQ(screenState(), ScreenState::demoScreen);
     runTicks(1);
     expectDemoScreen();
 }
@@ -173,7 +193,7 @@ TEST_F(Demo, TroubleCodeWithoutItsLineOrWithoutTheFile) {
     form->onmiliclk();
     runTicks(1);
     EXPECT_EQ(messages.errors, (std::vector<std::string>{"File not found."}));
-    EXPECT_EQ(screenState(), 110);
+    EXPECT_EQ(screenState(), ScreenState::demoCode);
 
     writeFile("DTCtexts.txt", "P0101 another code\r\n");
     runTicks(1);
@@ -185,20 +205,20 @@ TEST_F(Demo, BackLeadsToTheStartScreenAndTheLiveStatesAfterIt) {
     startDemo();
     runTicks(1);
     form->gericlick();
-    EXPECT_EQ(screenState(), 5);
+    EXPECT_EQ(screenState(), ScreenState::startScreen);
     runTicks(1);
     EXPECT_FALSE(form->state.demoMode);
     form->onmiliclk();
-    EXPECT_EQ(screenState(), 43);
+    EXPECT_EQ(screenState(), ScreenState::readCodes);
     form->onffziclick();
-    EXPECT_EQ(screenState(), 141);
+    EXPECT_EQ(screenState(), ScreenState::freezeBitmaps);
 }
 
 // Live data seen first, then the demo: only the demo's own panels remain.
 TEST_F(Demo, EnteringAfterLiveDataHidesTheLivePanels) {
     reachLiveData();
     ASSERT_TRUE(panelOf(PanelId::o2b1s1).isVisible());
-    goToState(21);
+    goToState(ScreenState::noConnection);
     runTicks(1);
     startDemo();
     expectDemoScreen();

@@ -24,7 +24,7 @@ protected:
     // The marker click and the screen's steps up to the waiting state.
     void openFreezeFrame() {
         clickMarker();
-        ASSERT_EQ(screenState(), 141);
+        ASSERT_EQ(screenState(), ScreenState::freezeBitmaps);
         runTicks(2);
     }
     // A car whose freeze frame holds `pids` with the given stored bytes.
@@ -47,7 +47,7 @@ TEST_F(FreezeFrame, StoredValuesBesideTheCodeInSlotOne) {
     ASSERT_TRUE(panelOf(PanelId::map).isVisible());  // live screen shows manifold pressure
     openFreezeFrame();
 
-    EXPECT_EQ(screenState(), 143);
+    EXPECT_EQ(screenState(), ScreenState::freezeShown);
     expectAt(*form->cdtc, 1);
     EXPECT_EQ(form->cdtcd->Value(), "P0100");
     expectAt(panelOf(PanelId::load), 2);
@@ -66,7 +66,7 @@ TEST_F(FreezeFrame, StoredValuesBesideTheCodeInSlotOne) {
 
     // The waiting state hides the lamp and the marker and asks nothing more.
     runTicks(3);
-    EXPECT_EQ(screenState(), 143);
+    EXPECT_EQ(screenState(), ScreenState::freezeShown);
     EXPECT_FALSE(form->mili->isVisible() || form->mil->isVisible());
     EXPECT_FALSE(form->ffzi->isVisible() || form->ffz->isVisible());
     EXPECT_EQ(freezeRequests(), 4u);
@@ -77,7 +77,7 @@ TEST_F(FreezeFrame, UntickedReadingShowsDashesAndIsNotRequested) {
     reachLiveData();
     form->panel(PanelId::load).check->setChecked(false);
     openFreezeFrame();
-    EXPECT_EQ(screenState(), 143);
+    EXPECT_EQ(screenState(), ScreenState::freezeShown);
     EXPECT_EQ(shown(PanelId::load), "----");
     expectAt(panelOf(PanelId::load), 2);  // keeps its slot
     EXPECT_EQ(box.requestCount(2, 0x04), 0u);
@@ -91,9 +91,9 @@ TEST_F(FreezeFrame, BackReturnsToLiveDataWhoseValuesReplaceTheStoredOnes) {
     ASSERT_EQ(shown(PanelId::rpm), "4095");
     ASSERT_TRUE(form->geri->isVisible());
     form->gericlick();
-    EXPECT_EQ(screenState(), 41);
+    EXPECT_EQ(screenState(), ScreenState::supportedPids);
     runTicks(3);  // live bitmaps, layout, first pass
-    EXPECT_EQ(screenState(), 50);
+    EXPECT_EQ(screenState(), ScreenState::livePoll);
     EXPECT_FALSE(form->cdtc->isVisible());
     EXPECT_TRUE(panelOf(PanelId::map).isVisible());
     EXPECT_EQ(form->state.supportedPids, sim::supportBitmaps(box.vehicle().mode1Pids));
@@ -106,7 +106,7 @@ TEST_F(FreezeFrame, RefusedStoredValueShowsDarkAndTheNextRowsAreRead) {
     storeFrame({0x04, 0x05, 0x0C}, {{0x04, {0x80}}, {0x0C, {0x1A, 0xF8}}});
     reachLiveData();
     openFreezeFrame();
-    EXPECT_EQ(screenState(), 143);
+    EXPECT_EQ(screenState(), ScreenState::freezeShown);
     EXPECT_EQ(box.requestCount(2, 0x05), 1u);
     expectAt(panelOf(PanelId::ect), 3);
     EXPECT_EQ(shown(PanelId::ect), "");
@@ -122,7 +122,7 @@ protected:
 TEST_F(AllPidsFreezeFrame, EveryEntryStoredFillsTheFifteenSlots) {
     reachLiveData();
     openFreezeFrame();
-    EXPECT_EQ(screenState(), 143);
+    EXPECT_EQ(screenState(), ScreenState::freezeShown);
     expectAt(*form->cdtc, 1);
     EXPECT_EQ(form->cdtcd->Value(), "P0300");
     expectAt(panelOf(PanelId::dtcc), 2);
@@ -144,7 +144,7 @@ TEST_F(FreezeFrame, SecondBitmapFillsBytesFourToSeven) {
     storeFrame({0x22, 0x2C, 0x33}, {{0x22, {0x01, 0x2C}}, {0x2C, {0x33}}, {0x33, {99}}});
     reachLiveData();
     openFreezeFrame();
-    EXPECT_EQ(screenState(), 143);
+    EXPECT_EQ(screenState(), ScreenState::freezeShown);
     EXPECT_EQ(form->state.supportedPids,
               (std::array<std::uint8_t, 8>{0, 0, 0, 0x01, 0x40, 0x10, 0x20, 0}));
     expectAt(panelOf(PanelId::frp), 2);
@@ -165,7 +165,7 @@ TEST_F(FreezeFrame, UnansweredBitmapRequestLeavesTheBitmapsClear) {
     openFreezeFrame();
     // No bit means no panel and no value request; the code panel alone stands.
     EXPECT_EQ(form->state.supportedPids, (std::array<std::uint8_t, 8>{}));
-    EXPECT_EQ(screenState(), 143);
+    EXPECT_EQ(screenState(), ScreenState::freezeShown);
     EXPECT_TRUE(form->cdtc->isVisible());
     EXPECT_FALSE(panelOf(PanelId::load).isVisible());
     EXPECT_EQ(freezeRequests(), 1u);
@@ -175,14 +175,14 @@ TEST_F(FreezeFrame, TimeOutRebuildsTheScreenOnTheNextTickAndBackLeaves) {
     reachLiveData();
     clickMarker();
     runTicks(1);  // bitmaps
-    ASSERT_EQ(screenState(), 142);
+    ASSERT_EQ(screenState(), ScreenState::freezeLayout);
     sim::Fault cut;
     cut.kind = FaultKind::silence;
     cut.byteIndex = sim::answer::frame(1);
     cut.command = 0;  // every answer from now on
     box.armFault(cut);
     runTicks(2);
-    EXPECT_EQ(screenState(), 142);
+    EXPECT_EQ(screenState(), ScreenState::freezeLayout);
     EXPECT_TRUE(form->cdtc->isVisible());
     EXPECT_EQ(box.requestCount(2, 0x04), 2u);  // each tick starts again from the first row
     EXPECT_EQ(box.requestCount(2, 0x05), 0u);
@@ -190,7 +190,7 @@ TEST_F(FreezeFrame, TimeOutRebuildsTheScreenOnTheNextTickAndBackLeaves) {
     // A car that never answers again: Back leads out to the live screen.
     ASSERT_TRUE(form->geri->isVisible());
     form->gericlick();
-    EXPECT_EQ(screenState(), 41);
+    EXPECT_EQ(screenState(), ScreenState::supportedPids);
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ class LiveLayout : public CarFixture {
 protected:
     void layOut(const std::set<std::uint8_t>& pids) {
         form->state.supportedPids = sim::supportBitmaps(pids);
-        goToState(42);
+        goToState(ScreenState::liveLayout);
         runTicks(1);
     }
     // Every panel named is shown in its slot; every other panel is hidden.
@@ -100,7 +100,7 @@ TEST_F(LiveLayout, PlacesSupportedReadingsInLayoutOrder) {
         int lastSlot = 0;
         for (const auto& [id, n] : c.places) lastSlot = std::max(lastSlot, n);
         EXPECT_EQ(form->state.slotCount, lastSlot);
-        EXPECT_EQ(screenState(), 50);
+        EXPECT_EQ(screenState(), ScreenState::livePoll);
     }
 }
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/state.h"
 #include "diag/slot_grid.h"
+#include "diag/state.h"
 
 namespace {
 

@@ -89,7 +89,7 @@ TEST_F(LivePoll, NoSupportedPidSendsNothing) {
     const std::size_t sent = box.sentBytes().size();
     pollWith({});
     EXPECT_EQ(box.sentBytes().size(), sent);
-    EXPECT_EQ(screenState(), 50);
+    EXPECT_EQ(screenState(), ScreenState::livePoll);
 }
 
 // Rows 1 to 10 are refreshed, rows 11 to 25 keep their texts, and the next pass starts over
@@ -108,7 +108,7 @@ TEST_F(LivePoll, TimeOutEndsThePassAndTheNextStartsAtPid01) {
     for (P p : before) EXPECT_NE(shown(p), "X");
     for (P p : after) EXPECT_EQ(shown(p), "X");
     EXPECT_EQ(requests(0x0D), speedAsked);
-    EXPECT_EQ(screenState(), 50);
+    EXPECT_EQ(screenState(), ScreenState::livePoll);
 
     answer(0x0C, {0x0C, 0x30});
     const std::size_t commandsBefore = box.sentPerCommand().size();

@@ -8,9 +8,9 @@
 #include <set>
 #include <sstream>
 
-#include "app/textfile.h"
 #include "diag/car_fixture.h"
 #include "diag/steps.h"
+#include "diag/textfile.h"
 
 namespace {
 
@@ -101,7 +101,7 @@ TEST_F(DtcLookup, ShowsTheLastLineThatBeginsWithTheCode) {
               "X P0100 not at the start\r\n"
               "P0100 second, the later one wins\r\n"
               "P0101 next code\r\n");
-    lookupDtcText(*form, row(), 0x0100);
+    lookupDtcText(form->context(), row(), 0x0100);
     EXPECT_EQ(row().Value(), "P0100 second, the later one wins");
     EXPECT_TRUE(form->state.dtcFound);
     EXPECT_EQ(form->state.dtcChars, "P0100");
@@ -110,26 +110,26 @@ TEST_F(DtcLookup, ShowsTheLastLineThatBeginsWithTheCode) {
 TEST_F(DtcLookup, MatchIsCaseSensitiveAndNeedsFiveCharacters) {
     writeFile("DTCtexts.txt",
               "c0123 lower-case letter\r\nP0ABC\r\nP0abc lower-case digits\r\nC01\r\n");
-    lookupDtcText(*form, row(), 0x4123);
+    lookupDtcText(form->context(), row(), 0x4123);
     EXPECT_EQ(row().Value(), "C0123 no description");
     EXPECT_FALSE(form->state.dtcFound);
-    lookupDtcText(*form, row(), 0x0ABC);
+    lookupDtcText(form->context(), row(), 0x0ABC);
     EXPECT_EQ(row().Value(), "P0ABC");  // a line of exactly the code is a match
 }
 
 TEST_F(DtcLookup, MissingCodeShowsTheTemplateEvenWhenItIsShort) {
     writeFile("DTCtexts.txt", "P0101 another code\r\n");
-    lookupDtcText(*form, row(), 0x0100);
+    lookupDtcText(form->context(), row(), 0x0100);
     EXPECT_EQ(row().Value(), "P0100 no description");
     form->state.dtcTemplate = "abc";
-    lookupDtcText(*form, row(), 0x0100);
+    lookupDtcText(form->context(), row(), 0x0100);
     EXPECT_EQ(row().Value(), "P0100");
 }
 
 TEST_F(DtcLookup, FileThatCannotBeOpenedRaisesFileNotFound) {
     row().setValue("before");
     try {
-        lookupDtcText(*form, row(), 0x0100);
+        lookupDtcText(form->context(), row(), 0x0100);
         FAIL() << "no error raised";
     } catch (const InOutError& e) {
         EXPECT_STREQ(e.what(), "File not found");
@@ -166,7 +166,7 @@ TEST_F(TroubleCodes, ThreeCodesOfAnOlderProtocolWithTheirDescriptions) {
     storeCodes({0x0300, 0x0171, 0x4123});
     reachLiveData();
     openCodes();
-    EXPECT_EQ(screenState(), 44);
+    EXPECT_EQ(screenState(), ScreenState::codesShown);
     EXPECT_TRUE(form->dtc->isVisible());
     EXPECT_TRUE(form->silbut->isVisible() && form->geribut->isVisible());
     // The first code's high byte sits ahead of A in the frame.
@@ -183,7 +183,7 @@ TEST_F(TroubleCodes, CodeMissingFromTheFileShowsTheTemplateAndZeroCodesLeaveRows
     storeCodes({0x0420});
     reachLiveData();
     openCodes();
-    EXPECT_EQ(screenState(), 44);
+    EXPECT_EQ(screenState(), ScreenState::codesShown);
     EXPECT_EQ(rows(), (std::vector<std::string>{"P0420 no description", " ", " ", " "}));
 }
 
@@ -191,7 +191,7 @@ TEST_F(TroubleCodes, WithoutTheDescriptionFileEachCodeShowsInTemplateForm) {
     storeCodes({0x0300, 0x0171});
     reachLiveData();
     openCodes();
-    EXPECT_EQ(screenState(), 44);
+    EXPECT_EQ(screenState(), ScreenState::codesShown);
     EXPECT_TRUE(messages.errors.empty());
     EXPECT_EQ(rows(),
               (std::vector<std::string>{"P0300 no description", "P0171 no description", " ", " "}));
@@ -205,17 +205,17 @@ TEST_F(TroubleCodes, ClearThenReadAgainLeavesNoStaleRow) {
     ASSERT_EQ(form->ekd2->Value().substr(0, 5), "P0171");
 
     form->silbutonclick();
-    ASSERT_EQ(screenState(), 45);
+    ASSERT_EQ(screenState(), ScreenState::clearCodes);
     runTicks(1);
     EXPECT_EQ(box.requestCount(4, noPid), 1u);
-    EXPECT_EQ(screenState(), 42);
+    EXPECT_EQ(screenState(), ScreenState::liveLayout);
     EXPECT_TRUE(box.vehicle().storedCodes.empty());
 
     // The car stores one new code; the next read shows it alone.
     storeCodes({0x0420});
     runTicks(2);
     openCodes();
-    EXPECT_EQ(screenState(), 44);
+    EXPECT_EQ(screenState(), ScreenState::codesShown);
     EXPECT_EQ(form->ekd1->Value(), "P0420 Catalyst efficiency below threshold B1");
     EXPECT_EQ(form->ekd2->Value(), " ");
     EXPECT_EQ(form->ekd3->Value(), " ");
@@ -239,12 +239,12 @@ TEST_F(TroubleCodes, FailedOrRefusedReadShowsNothingOldAndAsksAgain) {
         SCOPED_TRACE(static_cast<int>(fault.kind));
         box.armFault(fault);
         openCodes();
-        EXPECT_EQ(screenState(), 43);
+        EXPECT_EQ(screenState(), ScreenState::readCodes);
         EXPECT_EQ(rows(), (std::vector<std::string>{" ", " ", " ", " "}));
         EXPECT_EQ(form->state.dtcCodes, (std::array<std::uint16_t, 3>{}));
     }
     runTicks(1);  // the car answers again
-    EXPECT_EQ(screenState(), 44);
+    EXPECT_EQ(screenState(), ScreenState::codesShown);
     EXPECT_EQ(form->ekd1->Value().substr(0, 5), "P0300");
 }
 
@@ -258,7 +258,7 @@ TEST_F(CanTroubleCodes, ThreeStoredCodesShowTwo) {
     storeCodes({0x0087, 0x0234, 0x0401});
     reachLiveData();
     openCodes();
-    EXPECT_EQ(screenState(), 44);
+    EXPECT_EQ(screenState(), ScreenState::codesShown);
     EXPECT_EQ(form->ekd1->Value().substr(0, 5), "P0087");
     EXPECT_EQ(form->ekd2->Value(), "P0234 Turbo/supercharger overboost");
     EXPECT_EQ(form->ekd3->Value(), " ");

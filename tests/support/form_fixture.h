@@ -19,12 +19,18 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "app/Unit1.h"
 #include "sim/simulator.h"
+
+// Failures name the state by the tester's number.
+inline void PrintTo(ScreenState s, std::ostream* os) {
+    *os << static_cast<int>(s);
+}
 
 namespace testsupport {
 
@@ -90,8 +96,7 @@ private:
 class FormFixture : public ::testing::Test {
 protected:
     explicit FormFixture(sim::Vehicle vehicle = sim::petrolIso9141())
-        : box(std::move(vehicle), {},
-              [this](const std::string& text) { messages.showMessage(text); }),
+        : box(std::move(vehicle), {}, messages.portMessages()),
           form(std::make_unique<TForm1>(
               box, [this](int ms) { pauses.push_back(ms); }, messages)) {
         form->Timer1->stop();
@@ -110,11 +115,11 @@ protected:
                                    std::filesystem::copy_options::overwrite_existing);
     }
 
-    // The sample menutexts.txt (port digit 1) read by the step of state 1; the box is then
-    // open and the next tick shows the start screen.
+    // The sample menutexts.txt (port digit 1) read by the step of ScreenState::menuTexts;
+    // the box is then open and the next tick shows the start screen.
     void loadMenuTexts() {
         copyFile(testsupport::sampleMenuTexts(), "menutexts.txt");
-        goToState(1);
+        goToState(ScreenState::menuTexts);
         runTicks(1);
     }
     // The sample menu texts with another first character on line 2 ('0': no port).
@@ -127,8 +132,8 @@ protected:
     // The sample DTCtexts.txt in the working folder.
     void writeDtcTexts() { copyFile(testsupport::sampleDtcTexts(), "DTCtexts.txt"); }
 
-    void goToState(std::uint16_t s) { form->state.screenState = s; }
-    std::uint16_t screenState() const { return form->state.screenState; }
+    void goToState(ScreenState s) { form->state.screenState = s; }
+    ScreenState screenState() const { return form->state.screenState; }
     void runTicks(int n) {
         for (int i = 0; i < n; ++i) form->ontimer();
     }

@@ -1,6 +1,4 @@
 // The 22 value panels of the value area, built from one table.
-#include "panels.h"
-
 #include <QCheckBox>
 #include <QFrame>
 #include <QLabel>
@@ -8,6 +6,8 @@
 
 #include "Unit1.h"
 #include "controls/Seven.h"
+#include "diag/panels.h"
+#include "layout.h"
 #include "scheme.h"
 #include "widgets.h"
 
@@ -126,10 +126,6 @@ ValuePanel makeValuePanel(QWidget* valueArea, const PanelRow& row) {
 }
 
 }  // namespace
-
-bool ValuePanel::ticked() const {
-    return check == nullptr || check->isChecked();
-}
 
 void buildValuePanels(TForm1& form) {
     for (const PanelRow& row : panelRows) form.panel(row.id) = makeValuePanel(form.Panel3, row);

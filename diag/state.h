@@ -5,10 +5,11 @@
 #include <cstdint>
 #include <string>
 
-#include "diag/demorandom.h"
+#include "demorandom.h"
+#include "screenstate.h"
 
 struct AppState {
-    std::uint16_t screenState = 0;
+    ScreenState screenState = ScreenState::banner;
     bool demoMode = false;
 
     // From the menu text file.
