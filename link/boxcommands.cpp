@@ -107,7 +107,7 @@ bool BoxLink::obdRequest(std::uint8_t mode, std::uint8_t pid) {
 // of this request's data. A frame too short to reach a checked byte is left to the length
 // rule: it brings no data either way, and a clear's bare positive answer ends before A.
 bool BoxLink::answersRequest(std::uint8_t mode, std::uint8_t pid, std::size_t frameLength) const {
-    const std::size_t first = firstDataIndex(protocolMask);
+    const std::size_t first = firstDataIndex(*this);
     const std::size_t service = first - 2;
     if (frameLength > service &&
         rxBuffer[service] != static_cast<std::uint8_t>(mode + positiveAnswer))

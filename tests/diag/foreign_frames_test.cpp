@@ -9,6 +9,7 @@
 namespace {
 
 using P = PanelId;
+using S = ScreenState;
 
 // A byte of the frame put in place of the car's, counted from data byte A: -2 is the
 // service byte, -1 the byte just ahead of A (the echoed PID in modes 1 and 2).
@@ -58,11 +59,11 @@ TEST_F(ForeignFrames, LivePollKeepsTheReadingsText) {
             SCOPED_TRACE(car.name + ": " + row.what);
             show(P::speed, "X");
             form->state.supportedPids = sim::supportBitmaps({0x0D});
-            goToState(50);
+            goToState(S::livePoll);
             armGarbles(box, car, row.garbles);
             runTicks(1);
             EXPECT_EQ(shown(P::speed), row.shown ? "  26" : "X");
-            EXPECT_EQ(screenState(), 50);
+            EXPECT_EQ(screenState(), S::livePoll);
         }
     }
 }
@@ -93,17 +94,17 @@ TEST_F(ForeignCodeFrames, TroubleCodeScreenShowsNoCodeAndAsksAgain) {
         for (const FrameRow& row : rows) {
             SCOPED_TRACE(car.name + ": " + row.what);
             const std::size_t asked = box.requestCount(3, noPid);
-            goToState(43);
+            goToState(S::readCodes);
             armGarbles(box, car, row.garbles);
             runTicks(1);
             EXPECT_EQ(codeRows(), row.shown ? p0100 : none);
-            EXPECT_EQ(screenState(), row.shown ? 44 : 43);
+            EXPECT_EQ(screenState(), row.shown ? S::codesShown : S::readCodes);
             if (row.shown) continue;
             EXPECT_EQ(form->state.dtcCodes, (std::array<std::uint16_t, 3>{}));
             runTicks(1);
             EXPECT_EQ(box.requestCount(3, noPid), asked + 2);
             EXPECT_EQ(codeRows(), p0100);
-            EXPECT_EQ(screenState(), 44);
+            EXPECT_EQ(screenState(), S::codesShown);
         }
     }
 }
