@@ -55,22 +55,22 @@ void TCustomSevenSegment::setValue(const std::string& v) {
 }
 
 void TCustomSevenSegment::setThickness(int v) {
-    thickness_ = v;
+    thickness_ = ledPixels(v);
     update();
 }
 
 void TCustomSevenSegment::setSpace(int v) {
-    space_ = v;
+    space_ = ledPixels(v);
     update();
 }
 
 void TCustomSevenSegment::setHorzSpace(int v) {
-    horzSpace_ = v;
+    horzSpace_ = ledPixels(v);
     update();
 }
 
 void TCustomSevenSegment::setVertSpace(int v) {
-    vertSpace_ = v;
+    vertSpace_ = ledPixels(v);
     update();
 }
 
@@ -85,7 +85,7 @@ void TCustomSevenSegment::setOffColor(TColor v) {
 }
 
 void TCustomSevenSegment::setNumberOfDigits(int v) {
-    numberOfDigits_ = v < 1 ? 1 : v;
+    numberOfDigits_ = ledCells(v);
     update();
 }
 
@@ -145,7 +145,7 @@ TSevenSegment::TSevenSegment(QWidget* owner) : TCustomSevenSegment(owner) {
 }
 
 void TSevenSegment::setNumberOfDecimals(int v) {
-    numberOfDecimals_ = v;
+    numberOfDecimals_ = std::clamp(v, -kMaxLedCells, kMaxLedCells);
     update();
 }
 
@@ -165,6 +165,7 @@ void TSevenSegment::setLeadingZeros(bool v) {
 }
 
 void TSevenSegment::setValueType(TValueType v) {
+    if (v != ssNumeric && v != ssAlphaNumeric) return;
     valueType_ = v;
     update();
 }
@@ -187,9 +188,12 @@ std::string TSevenSegment::numberPicture() const {
     return pic;
 }
 
+// Only the tail of a very long text can reach the cells, so the rest is never looked at.
 std::optional<TSevenSegment::DisplayText> TSevenSegment::displayText() const {
     if (valueType_ == ssAlphaNumeric) {
         const std::size_t n = std::size_t(numberOfDigits_);
+        if (value_.size() > kMaxShownText)
+            return DisplayText{value_.substr(value_.size() - kMaxShownText), false};
         return DisplayText{
             value_.size() < n ? std::string(n - value_.size(), ' ') + value_ : value_, false};
     }

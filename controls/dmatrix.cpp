@@ -1,6 +1,7 @@
 #include "dmatrix.h"
 
 #include <QPainter>
+#include <algorithm>
 
 #include "canvas.h"
 
@@ -32,27 +33,28 @@ void TDotMatrix5x7::setValue(const std::string& v) {
 }
 
 void TDotMatrix5x7::setThickness(int v) {
-    thickness_ = v;
+    thickness_ = ledPixels(v);
     update();
 }
 
 void TDotMatrix5x7::setDotMode(TDotMode v) {
+    if (v != dmCircle && v != dmRectangle) return;
     dotMode_ = v;
     update();
 }
 
 void TDotMatrix5x7::setHorzSpace(int v) {
-    horzSpace_ = v;
+    horzSpace_ = ledPixels(v);
     update();
 }
 
 void TDotMatrix5x7::setVertSpace(int v) {
-    vertSpace_ = v;
+    vertSpace_ = ledPixels(v);
     update();
 }
 
 void TDotMatrix5x7::setNumberOfDigits(int v) {
-    numberOfDigits_ = v < 1 ? 1 : v;
+    numberOfDigits_ = ledCells(v);
     update();
 }
 
@@ -67,6 +69,7 @@ void TDotMatrix5x7::setOffColor(TColor v) {
 }
 
 void TDotMatrix5x7::setAlignment(TAlignment v) {
+    if (v != taLeftJustify && v != taRightJustify && v != taCenter) return;
     alignment_ = v;
     update();
 }
@@ -83,7 +86,9 @@ QImage TDotMatrix5x7::render() {
                QSize(cw, h));
     layOutDots(cw, h);
 
-    const int length = int(value_.size());
+    // A text at least as long as the row shows its first cells whatever the alignment,
+    // so its length need not be known beyond that.
+    const int length = int(std::min(value_.size(), std::size_t(numberOfDigits_)));
     const int lead = leadCells(length);
     for (int i = 1; i <= numberOfDigits_; ++i) {
         const bool blank = i <= lead || i - lead > length;

@@ -14,6 +14,9 @@
 extern const std::array<std::uint32_t, 128> Font5x7Hi;
 extern const std::array<std::uint8_t, 128> Font5x7Lo;
 
+// The sizes and NumberOfDigits are held to the ranges of ledtypes.h; a DotMode or an
+// Alignment outside its enumeration is ignored. Value may be any text: only its first
+// NumberOfDigits characters are ever looked at.
 class TDotMatrix5x7 : public TGraphicControl {
     Q_OBJECT
     // The published properties, in their published order, so they can be read and set
@@ -43,7 +46,7 @@ public:
     int VertSpace() const { return vertSpace_; }
     void setVertSpace(int v);
     int NumberOfDigits() const { return numberOfDigits_; }
-    void setNumberOfDigits(int v);  // never below 1
+    void setNumberOfDigits(int v);  // held to 1..kMaxLedCells
     TColor OnColor() const { return onColor_; }
     void setOnColor(TColor v);
     TColor OffColor() const { return offColor_; }
