@@ -50,43 +50,35 @@ TCustomSevenSegment::TCustomSevenSegment(QWidget* owner) : TGraphicControl(owner
 }
 
 void TCustomSevenSegment::setValue(const std::string& v) {
-    value_ = v;
-    update();
+    changeProperty(value_, v);
 }
 
 void TCustomSevenSegment::setThickness(int v) {
-    thickness_ = ledPixels(v);
-    update();
+    changeProperty(thickness_, ledPixels(v));
 }
 
 void TCustomSevenSegment::setSpace(int v) {
-    space_ = ledPixels(v);
-    update();
+    changeProperty(space_, ledPixels(v));
 }
 
 void TCustomSevenSegment::setHorzSpace(int v) {
-    horzSpace_ = ledPixels(v);
-    update();
+    changeProperty(horzSpace_, ledPixels(v));
 }
 
 void TCustomSevenSegment::setVertSpace(int v) {
-    vertSpace_ = ledPixels(v);
-    update();
+    changeProperty(vertSpace_, ledPixels(v));
 }
 
 void TCustomSevenSegment::setOnColor(TColor v) {
-    onColor_ = v;
-    update();
+    changeProperty(onColor_, v);
 }
 
 void TCustomSevenSegment::setOffColor(TColor v) {
-    offColor_ = v;
-    update();
+    changeProperty(offColor_, v);
 }
 
 void TCustomSevenSegment::setNumberOfDigits(int v) {
-    numberOfDigits_ = ledCells(v);
-    update();
+    changeProperty(numberOfDigits_, ledCells(v));
 }
 
 // Only the 26 plain letters are folded to upper case; every other character without a
@@ -145,29 +137,24 @@ TSevenSegment::TSevenSegment(QWidget* owner) : TCustomSevenSegment(owner) {
 }
 
 void TSevenSegment::setNumberOfDecimals(int v) {
-    numberOfDecimals_ = std::clamp(v, -kMaxLedCells, kMaxLedCells);
-    update();
+    changeProperty(numberOfDecimals_, std::clamp(v, -kMaxLedCells, kMaxLedCells));
 }
 
 void TSevenSegment::setShowDecimalPoint(bool v) {
-    showDecimalPoint_ = v;
-    update();
+    changeProperty(showDecimalPoint_, v);
 }
 
 void TSevenSegment::setShowPlusMinus(bool v) {
-    showPlusMinus_ = v;
-    update();
+    changeProperty(showPlusMinus_, v);
 }
 
 void TSevenSegment::setLeadingZeros(bool v) {
-    leadingZeros_ = v;
-    update();
+    changeProperty(leadingZeros_, v);
 }
 
 void TSevenSegment::setValueType(TValueType v) {
     if (v != ssNumeric && v != ssAlphaNumeric) return;
-    valueType_ = v;
-    update();
+    changeProperty(valueType_, v);
 }
 
 bool TSevenSegment::hasSignCell() const {

@@ -28,50 +28,41 @@ TDotMatrix5x7::TDotMatrix5x7(QWidget* owner) : TGraphicControl(owner) {
 }
 
 void TDotMatrix5x7::setValue(const std::string& v) {
-    value_ = v;
-    update();
+    changeProperty(value_, v);
 }
 
 void TDotMatrix5x7::setThickness(int v) {
-    thickness_ = ledPixels(v);
-    update();
+    changeProperty(thickness_, ledPixels(v));
 }
 
 void TDotMatrix5x7::setDotMode(TDotMode v) {
     if (v != dmCircle && v != dmRectangle) return;
-    dotMode_ = v;
-    update();
+    changeProperty(dotMode_, v);
 }
 
 void TDotMatrix5x7::setHorzSpace(int v) {
-    horzSpace_ = ledPixels(v);
-    update();
+    changeProperty(horzSpace_, ledPixels(v));
 }
 
 void TDotMatrix5x7::setVertSpace(int v) {
-    vertSpace_ = ledPixels(v);
-    update();
+    changeProperty(vertSpace_, ledPixels(v));
 }
 
 void TDotMatrix5x7::setNumberOfDigits(int v) {
-    numberOfDigits_ = ledCells(v);
-    update();
+    changeProperty(numberOfDigits_, ledCells(v));
 }
 
 void TDotMatrix5x7::setOnColor(TColor v) {
-    onColor_ = v;
-    update();
+    changeProperty(onColor_, v);
 }
 
 void TDotMatrix5x7::setOffColor(TColor v) {
-    offColor_ = v;
-    update();
+    changeProperty(offColor_, v);
 }
 
 void TDotMatrix5x7::setAlignment(TAlignment v) {
     if (v != taLeftJustify && v != taRightJustify && v != taCenter) return;
-    alignment_ = v;
-    update();
+    changeProperty(alignment_, v);
 }
 
 QImage TDotMatrix5x7::render() {

@@ -9,8 +9,7 @@ TGraphicControl::TGraphicControl(QWidget* owner) : QWidget(owner) {
 }
 
 void TGraphicControl::setColor(TColor v) {
-    color_ = v;
-    update();
+    changeProperty(color_, v);
 }
 
 QImage TGraphicControl::render() {

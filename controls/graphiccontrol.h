@@ -26,6 +26,16 @@ signals:
     void clicked();
 
 protected:
+    // Stores a property's new value and asks for a repaint, but only when the value
+    // differs from the one held: the screens write the same texts on every tick, and a
+    // display whose properties did not change must cost nothing.
+    template <class T>
+    void changeProperty(T& property, const T& value) {
+        if (property == value) return;
+        property = value;
+        update();
+    }
+
     bool event(QEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
