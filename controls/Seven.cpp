@@ -95,11 +95,15 @@ int TCustomSevenSegment::CharToSegmentCode(char ch) {
 
 // All seven segments are drawn, lit or unlit, so a digit fully replaces what the cell
 // showed before.
+// The corners are worked out in the control's pixels and each mapped to the device, so
+// the 45-degree ends stay true at any desktop scale.
 void TCustomSevenSegment::DrawDigit(int code, QPainter& canvas, const QRect& cell) {
-    const int T = cell.top(), B = cell.bottom();
-    const int L = cell.left() + horzSpace_ / 2, R = cell.right() - horzSpace_ / 2;
-    const int M = (T + B) / 2;
-    const int th = thickness_, sp = space_, hs = space_ / 2, ht = thickness_ / 2;
+    const ledcanvas::DeviceScale& d = device();
+    const int T = d.px(cell.top()), B = d.px(cell.bottom());
+    const int L = d.px(cell.left() + horzSpace_ / 2), R = d.px(cell.right() - horzSpace_ / 2);
+    const int M = d.px((cell.top() + cell.bottom()) / 2);
+    const int th = d.px(thickness_), sp = d.px(space_), hs = d.px(space_ / 2),
+              ht = d.px(thickness_ / 2);
     const QPolygon segments[7] = {
         QPolygon({{L + sp, T}, {L + sp + th, T + th}, {R - sp - th, T + th}, {R - sp, T}}),
         QPolygon({{R, M - hs}, {R - th, M - hs - th}, {R - th, T + sp + th}, {R, T + sp}}),
@@ -192,14 +196,14 @@ std::optional<TSevenSegment::DisplayText> TSevenSegment::displayText() const {
         picture ? floattext::picture(shown, numberPicture()) : floattext::general(shown), *v < 0};
 }
 
-QImage TSevenSegment::render() {
+QImage TSevenSegment::paintPicture() {
     const std::optional<DisplayText> text = displayText();
     if (!text) {
         errorReport()("'" + value_ + "' is not a valid floating point value");
         return QImage();
     }
     const int W = width(), H = height();
-    QImage image = ledcanvas::blank(W, H, Color());
+    QImage image = ledcanvas::blank(W, H, Color(), device());
     if (image.isNull()) return image;
     QPainter canvas(&image);
     ledcanvas::prepare(canvas);
@@ -219,14 +223,15 @@ QImage TSevenSegment::render() {
 // A plus sign in the top square of the cell and a minus bar one sign size below it;
 // the one that applies is lit, the other unlit.
 void TSevenSegment::drawSign(QPainter& canvas, const QRect& cell, bool negative) {
-    const int z = std::min(cell.right() - cell.left(), cell.bottom() - cell.top());
-    const int zh = z / 2, ht = thickness_ / 2;
-    const int cx = cell.left() + zh, cy = cell.top() + zh;
+    const ledcanvas::DeviceScale& d = device();
+    const int size = std::min(cell.right() - cell.left(), cell.bottom() - cell.top());
+    const int z = d.px(size), zh = d.px(size / 2), ht = d.px(thickness_ / 2);
+    const int cx = d.px(cell.left() + size / 2), cy = d.px(cell.top() + size / 2);
     ledcanvas::setBrush(canvas, negative ? offColor_ : onColor_);
-    ledcanvas::fillBox(canvas, cx - ht, cy - zh, cx + ht, cy + zh);
-    ledcanvas::fillBox(canvas, cx - zh, cy - ht, cx + zh, cy + ht);
+    ledcanvas::fillBox(canvas, d, cx - ht, cy - zh, cx + ht, cy + zh);
+    ledcanvas::fillBox(canvas, d, cx - zh, cy - ht, cx + zh, cy + ht);
     ledcanvas::setBrush(canvas, negative ? onColor_ : offColor_);
-    ledcanvas::fillBox(canvas, cx - zh, cy + z - ht, cx + zh, cy + z + ht);
+    ledcanvas::fillBox(canvas, d, cx - zh, cy + z - ht, cx + zh, cy + z + ht);
 }
 
 // Marks (points and colons) sit on cell boundaries and take no cell. Only a point that
@@ -260,19 +265,25 @@ void TSevenSegment::drawText(QPainter& canvas, QRect& cell, int cw, const std::s
     }
 }
 
-// The point sits at the foot of the cell's left edge. An unlit point shows only in
-// numeric mode; as text it takes the background, so it cannot be mistaken for a value.
+// The point sits at the foot of the cell's left edge, as wide as the stroke (the box
+// reaches one unpainted column further). An unlit point shows only in numeric mode; as
+// text it takes the background, so it cannot be mistaken for a value.
 void TSevenSegment::drawPoint(QPainter& canvas, const QRect& cell, bool lit) {
-    const int x = cell.left(), B = cell.bottom(), ht = thickness_ / 2;
+    const ledcanvas::DeviceScale& d = device();
+    const int x = d.px(cell.left()), B = d.px(cell.bottom());
+    const int ht = d.px(thickness_ / 2), th = d.px(thickness_);
     const TColor unlit = valueType_ == ssNumeric ? offColor_ : Color();
     ledcanvas::setBrush(canvas, lit ? onColor_ : unlit);
-    ledcanvas::fillBox(canvas, x - ht, B - thickness_, x + ht + 1, B);
+    ledcanvas::fillBox(canvas, d, x - ht, B - th, x + ht + d.gap(), B);
 }
 
 // Two dots on the cell's left edge, 4 pixels above and below the centre line.
 void TSevenSegment::drawColon(QPainter& canvas, const QRect& cell) {
-    const int x = cell.left(), yc = cell.bottom() / 2, ht = thickness_ / 2;
+    const ledcanvas::DeviceScale& d = device();
+    const int x = d.px(cell.left()), yc = d.px(cell.bottom() / 2);
+    const int ht = d.px(thickness_ / 2), th = d.px(thickness_), off = d.px(4);
+    const int right = x + ht + d.gap();
     ledcanvas::setBrush(canvas, onColor_);
-    ledcanvas::fillBox(canvas, x - ht, yc - thickness_ - 4, x + ht + 1, yc - 4);
-    ledcanvas::fillBox(canvas, x - ht, yc + 4, x + ht + 1, yc + thickness_ + 4);
+    ledcanvas::fillBox(canvas, d, x - ht, yc - th - off, right, yc - off);
+    ledcanvas::fillBox(canvas, d, x - ht, yc + off, right, yc + th + off);
 }

@@ -96,9 +96,9 @@ public:
     TValueType ValueType() const { return valueType_; }
     void setValueType(TValueType v);  // a value outside the enumeration is ignored
 
-    // Draws the control as a repaint would into a fresh image of the control's size.
+protected:
     // Returns a null image when the repaint is abandoned (numeric Value that is not a number).
-    QImage render() override;
+    QImage paintPicture() override;
 
 private:
     struct DisplayText {

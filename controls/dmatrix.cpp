@@ -65,9 +65,9 @@ void TDotMatrix5x7::setAlignment(TAlignment v) {
     changeProperty(alignment_, v);
 }
 
-QImage TDotMatrix5x7::render() {
+QImage TDotMatrix5x7::paintPicture() {
     const int w = width(), h = height();
-    QImage image = ledcanvas::blank(w, h, Color());
+    QImage image = ledcanvas::blank(w, h, Color(), device());
     if (image.isNull()) return image;
     QPainter canvas(&image);
     ledcanvas::prepare(canvas);
@@ -110,21 +110,27 @@ int TDotMatrix5x7::leadCells(int length) const {
 void TDotMatrix5x7::DrawChar(int index, QPainter& canvas, const QRect& cell) {
     const std::uint64_t glyph =
         index < 0 ? 0 : glyphOf(static_cast<unsigned char>(value_[std::size_t(index - 1)]));
-    const int x0 = cell.left() + DotOffsetX, y0 = cell.top() + DotOffsetY;
+    // On a scaled desktop the dots keep one pitch and one size within the cell.
+    const ledcanvas::DeviceScale& d = device();
+    const int x0 = d.px(cell.left() + DotOffsetX), y0 = d.px(cell.top() + DotOffsetY);
+    const int pitchX = d.px(DotPitchX), pitchY = d.px(DotPitchY);
     for (const bool litPass : {true, false}) {
         ledcanvas::setBrush(canvas, litPass ? onColor_ : offColor_);
         for (int r = 0; r < kRows; ++r) {
             for (int c = 0; c < kColumns; ++c) {
                 if (dotLit(glyph, r, c) != litPass) continue;
-                drawDot(canvas, x0 + c * DotPitchX, y0 + r * DotPitchY);
+                drawDot(canvas, x0 + c * pitchX, y0 + r * pitchY);
             }
         }
     }
 }
 
+// x and y in device pixels.
 void TDotMatrix5x7::drawDot(QPainter& canvas, int x, int y) const {
+    const ledcanvas::DeviceScale& d = device();
+    const int t = d.px(thickness_);
     if (dotMode_ == dmCircle)
-        ledcanvas::fillEllipseBox(canvas, x, y, x + thickness_, y + thickness_);
+        ledcanvas::fillEllipseBox(canvas, d, x, y, x + t, y + t);
     else
-        ledcanvas::fillBox(canvas, x, y, x + thickness_, y + thickness_);
+        ledcanvas::fillBox(canvas, d, x, y, x + t, y + t);
 }

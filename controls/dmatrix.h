@@ -54,8 +54,8 @@ public:
     TAlignment Alignment() const { return alignment_; }
     void setAlignment(TAlignment v);
 
-    // Draws the control as a repaint would, into a fresh image of the control's size.
-    QImage render() override;
+protected:
+    QImage paintPicture() override;
 
 private:
     // Draws one cell: index is the 1-based position in Value of its character, -1 blank.
