@@ -21,9 +21,11 @@ inline QColor toQColor(TColor c) {
     return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
 }
 
-enum TDotMode { dmCircle = 0, dmRectangle = 1 };
-enum TValueType { ssNumeric = 0, ssAlphaNumeric = 1 };
-enum TAlignment { taLeftJustify = 0, taRightJustify = 1, taCenter = 2 };
+// Held in an int, so that any number a caller casts to them is a value the setters can
+// look at and ignore when it names nothing.
+enum TDotMode : int { dmCircle = 0, dmRectangle = 1 };
+enum TValueType : int { ssNumeric = 0, ssAlphaNumeric = 1 };
+enum TAlignment : int { taLeftJustify = 0, taRightJustify = 1, taCenter = 2 };
 
 // The ranges the displays hold their numeric properties to. A setter stores the nearest
 // value inside its range, so no sum of sizes can overflow the pixel arithmetic and no

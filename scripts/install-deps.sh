@@ -3,7 +3,7 @@
 # is missing, through sudo when not root. Both ./test and ./run start with it.
 set -eu
 
-PACKAGES="g++ cmake make qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb openbox xdotool imagemagick"
+PACKAGES="g++ cmake make qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb openbox xdotool imagemagick clang libclang-rt-14-dev"
 missing=""
 for p in $PACKAGES; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
