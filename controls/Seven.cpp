@@ -120,10 +120,18 @@ void TCustomSevenSegment::DrawDigit(int code, QPainter& canvas, const QRect& cel
     };
     const std::uint8_t pattern =
         code >= 0 && code < int(SegmentPatterns.size()) ? SegmentPatterns[std::size_t(code)] : 0;
+    // A digit of any sensible stroke lies inside L..R, T..B. Strokes too thick for the cell
+    // stay inside it too, so a repaint never costs more than a few times the control's area.
+    canvas.setClipRect(QRect(L, T, std::max(0, R - L), std::max(0, B - T)));
     for (int i = 0; i < 7; ++i) {
         ledcanvas::setBrush(canvas, (pattern >> i) & 1 ? onColor_ : offColor_);
         canvas.drawPolygon(segments[i]);
     }
+    canvas.setClipping(false);
+}
+
+int TCustomSevenSegment::markThickness(const QRect& cell) const {
+    return std::min(thickness_, std::max(0, std::min(cell.width(), cell.height())));
 }
 
 void TCustomSevenSegment::AdvanceCell(QRect& cell, int cellWidth) {
@@ -225,7 +233,7 @@ QImage TSevenSegment::paintPicture() {
 void TSevenSegment::drawSign(QPainter& canvas, const QRect& cell, bool negative) {
     const ledcanvas::DeviceScale& d = device();
     const int size = std::min(cell.right() - cell.left(), cell.bottom() - cell.top());
-    const int z = d.px(size), zh = d.px(size / 2), ht = d.px(thickness_ / 2);
+    const int z = d.px(size), zh = d.px(size / 2), ht = d.px(markThickness(cell) / 2);
     const int cx = d.px(cell.left() + size / 2), cy = d.px(cell.top() + size / 2);
     ledcanvas::setBrush(canvas, negative ? offColor_ : onColor_);
     ledcanvas::fillBox(canvas, d, cx - ht, cy - zh, cx + ht, cy + zh);
@@ -254,12 +262,15 @@ void TSevenSegment::drawText(QPainter& canvas, QRect& cell, int cw, const std::s
     const int lead = digits - n;
     const int positions = digits + marks;
     bool previousWasMark = false;
+    bool colonHere = false;  // a colon already drawn on this cell boundary
     for (int k = 1; k <= positions; ++k) {
         const int code = digits - k >= n ? kBlank : CharToSegmentCode(s[std::size_t(k - lead - 1)]);
         if (!isMark(code)) DrawDigit(code, canvas, cell);
         if (showDecimalPoint_ && !previousWasMark && horzSpace_ > thickness_ && k != 1)
             drawPoint(canvas, cell, code == kPoint);
-        if (code == kColon) drawColon(canvas, cell);
+        // A second colon on the same boundary would paint the same pixels again.
+        if (code == kColon && !colonHere) drawColon(canvas, cell);
+        colonHere = code == kColon || (colonHere && code == kPoint);
         previousWasMark = isMark(code);
         if (!previousWasMark) AdvanceCell(cell, cw);
     }
@@ -271,7 +282,7 @@ void TSevenSegment::drawText(QPainter& canvas, QRect& cell, int cw, const std::s
 void TSevenSegment::drawPoint(QPainter& canvas, const QRect& cell, bool lit) {
     const ledcanvas::DeviceScale& d = device();
     const int x = d.px(cell.left()), B = d.px(cell.bottom());
-    const int ht = d.px(thickness_ / 2), th = d.px(thickness_);
+    const int ht = d.px(markThickness(cell) / 2), th = d.px(markThickness(cell));
     const TColor unlit = valueType_ == ssNumeric ? offColor_ : Color();
     ledcanvas::setBrush(canvas, lit ? onColor_ : unlit);
     ledcanvas::fillBox(canvas, d, x - ht, B - th, x + ht + d.gap(), B);
@@ -281,7 +292,7 @@ void TSevenSegment::drawPoint(QPainter& canvas, const QRect& cell, bool lit) {
 void TSevenSegment::drawColon(QPainter& canvas, const QRect& cell) {
     const ledcanvas::DeviceScale& d = device();
     const int x = d.px(cell.left()), yc = d.px(cell.bottom() / 2);
-    const int ht = d.px(thickness_ / 2), th = d.px(thickness_), off = d.px(4);
+    const int ht = d.px(markThickness(cell) / 2), th = d.px(markThickness(cell)), off = d.px(4);
     const int right = x + ht + d.gap();
     ledcanvas::setBrush(canvas, onColor_);
     ledcanvas::fillBox(canvas, d, x - ht, yc - th - off, right, yc - off);

@@ -23,6 +23,8 @@ void setSevenSegmentErrorReport(SevenSegmentErrorReport report);
 // -kMaxLedCells..kMaxLedCells. Of a display text (Value as text, or the number's text)
 // longer than kMaxShownText characters only its last kMaxShownText are drawn: the text is
 // right-aligned, so everything further left is cut off in any row of kMaxLedCells cells.
+// A stroke too thick for its cell is cut at the edges of the digit, and the marks are
+// never thicker than their cell, so a repaint costs about the control's area at most.
 constexpr std::size_t kMaxShownText = 1024;
 
 class TCustomSevenSegment : public TGraphicControl {
@@ -64,6 +66,9 @@ protected:
     void DrawDigit(int code, QPainter& canvas,
                    const QRect& cell);  // cell: left, top, right, bottom
     static void AdvanceCell(QRect& cell, int cellWidth);
+    // The stroke of the points, colons and sign bars in a cell: Thickness, but never more
+    // than the cell is wide or high, so a mark covers at most about one cell.
+    int markThickness(const QRect& cell) const;
 
     std::string value_ = "0";
     int thickness_ = 5;

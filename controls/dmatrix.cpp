@@ -90,13 +90,20 @@ QImage TDotMatrix5x7::paintPicture() {
 }
 
 // Each offset first centres the block of 5 (or 7) pitches in the space the cell leaves,
-// then centres a dot of Thickness in its pitch.
+// then centres a dot in its pitch.
 void TDotMatrix5x7::layOutDots(int cellWidth, int height) {
     DotPitchX = (cellWidth - horzSpace_) / kColumns;
-    DotOffsetX =
-        ((cellWidth - horzSpace_) - kColumns * DotPitchX) / 2 + (DotPitchX - thickness_) / 2;
     DotPitchY = (height - vertSpace_) / kRows;
-    DotOffsetY = ((height - vertSpace_) - kRows * DotPitchY) / 2 + (DotPitchY - thickness_) / 2;
+    const int t = dotSize();
+    DotOffsetX = ((cellWidth - horzSpace_) - kColumns * DotPitchX) / 2 + (DotPitchX - t) / 2;
+    DotOffsetY = ((height - vertSpace_) - kRows * DotPitchY) / 2 + (DotPitchY - t) / 2;
+}
+
+// Thickness, but never larger than the pitches (every display of the tester keeps its dots
+// within them), so dots never pile up on each other and a repaint never costs more than
+// about the control's area.
+int TDotMatrix5x7::dotSize() const {
+    return std::max(0, std::min({thickness_, DotPitchX, DotPitchY}));
 }
 
 int TDotMatrix5x7::leadCells(int length) const {
@@ -128,7 +135,7 @@ void TDotMatrix5x7::DrawChar(int index, QPainter& canvas, const QRect& cell) {
 // x and y in device pixels.
 void TDotMatrix5x7::drawDot(QPainter& canvas, int x, int y) const {
     const ledcanvas::DeviceScale& d = device();
-    const int t = d.px(thickness_);
+    const int t = d.px(dotSize());
     if (dotMode_ == dmCircle)
         ledcanvas::fillEllipseBox(canvas, d, x, y, x + t, y + t);
     else

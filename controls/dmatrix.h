@@ -15,7 +15,8 @@ extern const std::array<std::uint32_t, 128> Font5x7Hi;
 extern const std::array<std::uint8_t, 128> Font5x7Lo;
 
 // The sizes and NumberOfDigits are held to the ranges of ledtypes.h; a DotMode or an
-// Alignment outside its enumeration is ignored. Value may be any text: only its first
+// Alignment outside its enumeration is ignored. A Thickness larger than the dot pitches is
+// drawn at the smaller pitch. Value may be any text: only its first
 // NumberOfDigits characters are ever looked at.
 class TDotMatrix5x7 : public TGraphicControl {
     Q_OBJECT
@@ -63,6 +64,7 @@ private:
     void DrawChar(int index, QPainter& canvas, const QRect& cell);
     void drawDot(QPainter& canvas, int x, int y) const;
     void layOutDots(int cellWidth, int height);  // the pitches and offsets of the dots
+    int dotSize() const;                         // the side of a dot as drawn
     int leadCells(int length) const;             // blank cells before a text shorter than the row
 
     std::string value_ = "0";

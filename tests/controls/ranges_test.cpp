@@ -10,6 +10,7 @@
 
 #include "controls/Seven.h"
 #include "controls/dmatrix.h"
+#include "pixels.h"
 
 namespace {
 
@@ -133,6 +134,39 @@ TEST(PropertyRanges, ExtremesTogetherStillDraw) {
             }
         }
     }
+}
+
+// Strokes and dots larger than their room stay in it, so their cost is bounded by the
+// control's area: a dot is drawn no larger than its pitch (the neighbouring dots keep their
+// gap), and a digit stays inside its own cell.
+TEST(PropertyRanges, OversizedDotsAndStrokesStayInTheirRoom) {
+    TDotMatrix5x7 d;
+    d.resize(185, 49);
+    d.setNumberOfDigits(5);
+    d.setHorzSpace(4);
+    d.setVertSpace(2);
+    d.setThickness(kMaxLedPixels);
+    d.setValue("");
+    const QImage dots = d.render();
+    // Pitch 6: the first dot box starts at (3, 3) and paints 5 x 5 pixels.
+    EXPECT_EQ(colourAt(dots, 3, 3), d.OffColor());
+    EXPECT_EQ(colourAt(dots, 7, 7), d.OffColor());
+    EXPECT_EQ(colourAt(dots, 8, 5), d.Color()) << "gap to the next dot";
+    EXPECT_EQ(colourAt(dots, 5, 8), d.Color()) << "gap to the dot below";
+
+    TSevenSegment s;
+    s.resize(145, 49);
+    s.setNumberOfDigits(4);
+    s.setValueType(ssAlphaNumeric);
+    s.setShowDecimalPoint(false);
+    s.setThickness(kMaxLedPixels);
+    s.setValue("8888");
+    const QImage digits = s.render();
+    // The first digit runs from 4 to 32 in x and 3 to 46 in y.
+    EXPECT_EQ(colourAt(digits, 3, 24), s.Color()) << "left of the first digit";
+    EXPECT_EQ(colourAt(digits, 18, 2), s.Color()) << "above it";
+    EXPECT_EQ(colourAt(digits, 33, 24), s.Color()) << "between the first two digits";
+    EXPECT_EQ(colourAt(digits, 18, 24), s.OnColor()) << "inside it";
 }
 
 // A very long Value costs no more than the part of it that can be seen.
