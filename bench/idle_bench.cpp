@@ -1,13 +1,14 @@
 // Cost of the idle screens: the start, connect and no-connection steps write the same texts
 // into their displays on every 100 ms tick. Each benchmark is one tick and the repaints it
 // causes, in the real window under the offscreen platform; core_percent is the share of one
-// core that ticking every 100 ms costs. State 44 (trouble codes shown) has no step: the
+// core that ticking every 100 ms costs (CPU time of the process). State 44 (trouble codes shown) has no step: the
 // floor of a tick.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <QApplication>
+#include <ctime>
 #include <filesystem>
 #include <string>
 
@@ -55,15 +56,15 @@ void idleTicks(benchmark::State& state, std::uint16_t screen) {
     form.state.screenState = screen;
     form.ontimer();  // the screen's first tick changes what is shown
     QApplication::processEvents();
+    const std::clock_t start = std::clock();
     for (auto _ : state) {
         form.state.screenState = screen;
         form.ontimer();
         QApplication::processEvents();
     }
-    // CPU seconds per tick over the 0.1 s between ticks, in percent.
-    state.counters["core_percent"] =
-        benchmark::Counter(double(state.iterations()) / 1000.0,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    // The process's CPU time per tick over the 0.1 s between ticks, in percent.
+    const double cpuSeconds = double(std::clock() - start) / CLOCKS_PER_SEC;
+    state.counters["core_percent"] = cpuSeconds / double(state.iterations()) / 0.1 * 100.0;
 }
 
 void BM_IdleStartScreen(benchmark::State& state) {
