@@ -1,8 +1,8 @@
 // Cost of the idle screens: the start, connect and no-connection steps write the same texts
 // into their displays on every 100 ms tick. Each benchmark is one tick and the repaints it
 // causes, in the real window under the offscreen platform; core_percent is the share of one
-// core that ticking every 100 ms costs (CPU time of the process). State 44 (trouble codes shown) has no step: the
-// floor of a tick.
+// core that ticking every 100 ms costs (CPU time of the process). State 44 (trouble codes shown)
+// has no step: the floor of a tick.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
