@@ -50,43 +50,35 @@ TCustomSevenSegment::TCustomSevenSegment(QWidget* owner) : TGraphicControl(owner
 }
 
 void TCustomSevenSegment::setValue(const std::string& v) {
-    value_ = v;
-    update();
+    changeProperty(value_, v);
 }
 
 void TCustomSevenSegment::setThickness(int v) {
-    thickness_ = v;
-    update();
+    changeProperty(thickness_, ledPixels(v));
 }
 
 void TCustomSevenSegment::setSpace(int v) {
-    space_ = v;
-    update();
+    changeProperty(space_, ledPixels(v));
 }
 
 void TCustomSevenSegment::setHorzSpace(int v) {
-    horzSpace_ = v;
-    update();
+    changeProperty(horzSpace_, ledPixels(v));
 }
 
 void TCustomSevenSegment::setVertSpace(int v) {
-    vertSpace_ = v;
-    update();
+    changeProperty(vertSpace_, ledPixels(v));
 }
 
 void TCustomSevenSegment::setOnColor(TColor v) {
-    onColor_ = v;
-    update();
+    changeProperty(onColor_, v);
 }
 
 void TCustomSevenSegment::setOffColor(TColor v) {
-    offColor_ = v;
-    update();
+    changeProperty(offColor_, v);
 }
 
 void TCustomSevenSegment::setNumberOfDigits(int v) {
-    numberOfDigits_ = v < 1 ? 1 : v;
-    update();
+    changeProperty(numberOfDigits_, ledCells(v));
 }
 
 // Only the 26 plain letters are folded to upper case; every other character without a
@@ -103,11 +95,15 @@ int TCustomSevenSegment::CharToSegmentCode(char ch) {
 
 // All seven segments are drawn, lit or unlit, so a digit fully replaces what the cell
 // showed before.
+// The corners are worked out in the control's pixels and each mapped to the device, so
+// the 45-degree ends stay true at any desktop scale.
 void TCustomSevenSegment::DrawDigit(int code, QPainter& canvas, const QRect& cell) {
-    const int T = cell.top(), B = cell.bottom();
-    const int L = cell.left() + horzSpace_ / 2, R = cell.right() - horzSpace_ / 2;
-    const int M = (T + B) / 2;
-    const int th = thickness_, sp = space_, hs = space_ / 2, ht = thickness_ / 2;
+    const ledcanvas::DeviceScale& d = device();
+    const int T = d.px(cell.top()), B = d.px(cell.bottom());
+    const int L = d.px(cell.left() + horzSpace_ / 2), R = d.px(cell.right() - horzSpace_ / 2);
+    const int M = d.px((cell.top() + cell.bottom()) / 2);
+    const int th = d.px(thickness_), sp = d.px(space_), hs = d.px(space_ / 2),
+              ht = d.px(thickness_ / 2);
     const QPolygon segments[7] = {
         QPolygon({{L + sp, T}, {L + sp + th, T + th}, {R - sp - th, T + th}, {R - sp, T}}),
         QPolygon({{R, M - hs}, {R - th, M - hs - th}, {R - th, T + sp + th}, {R, T + sp}}),
@@ -124,10 +120,18 @@ void TCustomSevenSegment::DrawDigit(int code, QPainter& canvas, const QRect& cel
     };
     const std::uint8_t pattern =
         code >= 0 && code < int(SegmentPatterns.size()) ? SegmentPatterns[std::size_t(code)] : 0;
+    // A digit of any sensible stroke lies inside L..R, T..B. Strokes too thick for the cell
+    // stay inside it too, so a repaint never costs more than a few times the control's area.
+    canvas.setClipRect(QRect(L, T, std::max(0, R - L), std::max(0, B - T)));
     for (int i = 0; i < 7; ++i) {
         ledcanvas::setBrush(canvas, (pattern >> i) & 1 ? onColor_ : offColor_);
         canvas.drawPolygon(segments[i]);
     }
+    canvas.setClipping(false);
+}
+
+int TCustomSevenSegment::markThickness(const QRect& cell) const {
+    return std::min(thickness_, std::max(0, std::min(cell.width(), cell.height())));
 }
 
 void TCustomSevenSegment::AdvanceCell(QRect& cell, int cellWidth) {
@@ -145,28 +149,24 @@ TSevenSegment::TSevenSegment(QWidget* owner) : TCustomSevenSegment(owner) {
 }
 
 void TSevenSegment::setNumberOfDecimals(int v) {
-    numberOfDecimals_ = v;
-    update();
+    changeProperty(numberOfDecimals_, std::clamp(v, -kMaxLedCells, kMaxLedCells));
 }
 
 void TSevenSegment::setShowDecimalPoint(bool v) {
-    showDecimalPoint_ = v;
-    update();
+    changeProperty(showDecimalPoint_, v);
 }
 
 void TSevenSegment::setShowPlusMinus(bool v) {
-    showPlusMinus_ = v;
-    update();
+    changeProperty(showPlusMinus_, v);
 }
 
 void TSevenSegment::setLeadingZeros(bool v) {
-    leadingZeros_ = v;
-    update();
+    changeProperty(leadingZeros_, v);
 }
 
 void TSevenSegment::setValueType(TValueType v) {
-    valueType_ = v;
-    update();
+    if (v != ssNumeric && v != ssAlphaNumeric) return;
+    changeProperty(valueType_, v);
 }
 
 bool TSevenSegment::hasSignCell() const {
@@ -187,9 +187,12 @@ std::string TSevenSegment::numberPicture() const {
     return pic;
 }
 
+// Only the tail of a very long text can reach the cells, so the rest is never looked at.
 std::optional<TSevenSegment::DisplayText> TSevenSegment::displayText() const {
     if (valueType_ == ssAlphaNumeric) {
         const std::size_t n = std::size_t(numberOfDigits_);
+        if (value_.size() > kMaxShownText)
+            return DisplayText{value_.substr(value_.size() - kMaxShownText), false};
         return DisplayText{
             value_.size() < n ? std::string(n - value_.size(), ' ') + value_ : value_, false};
     }
@@ -201,14 +204,14 @@ std::optional<TSevenSegment::DisplayText> TSevenSegment::displayText() const {
         picture ? floattext::picture(shown, numberPicture()) : floattext::general(shown), *v < 0};
 }
 
-QImage TSevenSegment::render() {
+QImage TSevenSegment::paintPicture() {
     const std::optional<DisplayText> text = displayText();
     if (!text) {
         errorReport()("'" + value_ + "' is not a valid floating point value");
         return QImage();
     }
     const int W = width(), H = height();
-    QImage image = ledcanvas::blank(W, H, Color());
+    QImage image = ledcanvas::blank(W, H, Color(), device());
     if (image.isNull()) return image;
     QPainter canvas(&image);
     ledcanvas::prepare(canvas);
@@ -228,14 +231,15 @@ QImage TSevenSegment::render() {
 // A plus sign in the top square of the cell and a minus bar one sign size below it;
 // the one that applies is lit, the other unlit.
 void TSevenSegment::drawSign(QPainter& canvas, const QRect& cell, bool negative) {
-    const int z = std::min(cell.right() - cell.left(), cell.bottom() - cell.top());
-    const int zh = z / 2, ht = thickness_ / 2;
-    const int cx = cell.left() + zh, cy = cell.top() + zh;
+    const ledcanvas::DeviceScale& d = device();
+    const int size = std::min(cell.right() - cell.left(), cell.bottom() - cell.top());
+    const int z = d.px(size), zh = d.px(size / 2), ht = d.px(markThickness(cell) / 2);
+    const int cx = d.px(cell.left() + size / 2), cy = d.px(cell.top() + size / 2);
     ledcanvas::setBrush(canvas, negative ? offColor_ : onColor_);
-    ledcanvas::fillBox(canvas, cx - ht, cy - zh, cx + ht, cy + zh);
-    ledcanvas::fillBox(canvas, cx - zh, cy - ht, cx + zh, cy + ht);
+    ledcanvas::fillBox(canvas, d, cx - ht, cy - zh, cx + ht, cy + zh);
+    ledcanvas::fillBox(canvas, d, cx - zh, cy - ht, cx + zh, cy + ht);
     ledcanvas::setBrush(canvas, negative ? onColor_ : offColor_);
-    ledcanvas::fillBox(canvas, cx - zh, cy + z - ht, cx + zh, cy + z + ht);
+    ledcanvas::fillBox(canvas, d, cx - zh, cy + z - ht, cx + zh, cy + z + ht);
 }
 
 // Marks (points and colons) sit on cell boundaries and take no cell. Only a point that
@@ -258,30 +262,39 @@ void TSevenSegment::drawText(QPainter& canvas, QRect& cell, int cw, const std::s
     const int lead = digits - n;
     const int positions = digits + marks;
     bool previousWasMark = false;
+    bool colonHere = false;  // a colon already drawn on this cell boundary
     for (int k = 1; k <= positions; ++k) {
         const int code = digits - k >= n ? kBlank : CharToSegmentCode(s[std::size_t(k - lead - 1)]);
         if (!isMark(code)) DrawDigit(code, canvas, cell);
         if (showDecimalPoint_ && !previousWasMark && horzSpace_ > thickness_ && k != 1)
             drawPoint(canvas, cell, code == kPoint);
-        if (code == kColon) drawColon(canvas, cell);
+        // A second colon on the same boundary would paint the same pixels again.
+        if (code == kColon && !colonHere) drawColon(canvas, cell);
+        colonHere = code == kColon || (colonHere && code == kPoint);
         previousWasMark = isMark(code);
         if (!previousWasMark) AdvanceCell(cell, cw);
     }
 }
 
-// The point sits at the foot of the cell's left edge. An unlit point shows only in
-// numeric mode; as text it takes the background, so it cannot be mistaken for a value.
+// The point sits at the foot of the cell's left edge, as wide as the stroke (the box
+// reaches one unpainted column further). An unlit point shows only in numeric mode; as
+// text it takes the background, so it cannot be mistaken for a value.
 void TSevenSegment::drawPoint(QPainter& canvas, const QRect& cell, bool lit) {
-    const int x = cell.left(), B = cell.bottom(), ht = thickness_ / 2;
+    const ledcanvas::DeviceScale& d = device();
+    const int x = d.px(cell.left()), B = d.px(cell.bottom());
+    const int ht = d.px(markThickness(cell) / 2), th = d.px(markThickness(cell));
     const TColor unlit = valueType_ == ssNumeric ? offColor_ : Color();
     ledcanvas::setBrush(canvas, lit ? onColor_ : unlit);
-    ledcanvas::fillBox(canvas, x - ht, B - thickness_, x + ht + 1, B);
+    ledcanvas::fillBox(canvas, d, x - ht, B - th, x + ht + d.gap(), B);
 }
 
 // Two dots on the cell's left edge, 4 pixels above and below the centre line.
 void TSevenSegment::drawColon(QPainter& canvas, const QRect& cell) {
-    const int x = cell.left(), yc = cell.bottom() / 2, ht = thickness_ / 2;
+    const ledcanvas::DeviceScale& d = device();
+    const int x = d.px(cell.left()), yc = d.px(cell.bottom() / 2);
+    const int ht = d.px(markThickness(cell) / 2), th = d.px(markThickness(cell)), off = d.px(4);
+    const int right = x + ht + d.gap();
     ledcanvas::setBrush(canvas, onColor_);
-    ledcanvas::fillBox(canvas, x - ht, yc - thickness_ - 4, x + ht + 1, yc - 4);
-    ledcanvas::fillBox(canvas, x - ht, yc + 4, x + ht + 1, yc + thickness_ + 4);
+    ledcanvas::fillBox(canvas, d, x - ht, yc - th - off, right, yc - off);
+    ledcanvas::fillBox(canvas, d, x - ht, yc + off, right, yc + th + off);
 }

@@ -19,6 +19,14 @@ extern const std::array<std::uint8_t, 38> SegmentPatterns;
 using SevenSegmentErrorReport = std::function<void(const std::string& message)>;
 void setSevenSegmentErrorReport(SevenSegmentErrorReport report);
 
+// The properties are held to the ranges of ledtypes.h; NumberOfDecimals to
+// -kMaxLedCells..kMaxLedCells. Of a display text (Value as text, or the number's text)
+// longer than kMaxShownText characters only its last kMaxShownText are drawn: the text is
+// right-aligned, so everything further left is cut off in any row of kMaxLedCells cells.
+// A stroke too thick for its cell is cut at the edges of the digit, and the marks are
+// never thicker than their cell, so a repaint costs about the control's area at most.
+constexpr std::size_t kMaxShownText = 1024;
+
 class TCustomSevenSegment : public TGraphicControl {
     Q_OBJECT
     // The published properties, in their published order, so they can be read and set
@@ -50,7 +58,7 @@ public:
     TColor OffColor() const { return offColor_; }
     void setOffColor(TColor v);
     int NumberOfDigits() const { return numberOfDigits_; }
-    virtual void setNumberOfDigits(int v);  // never below 1
+    virtual void setNumberOfDigits(int v);  // held to 1..kMaxLedCells
 
     static int CharToSegmentCode(char ch);
 
@@ -58,6 +66,9 @@ protected:
     void DrawDigit(int code, QPainter& canvas,
                    const QRect& cell);  // cell: left, top, right, bottom
     static void AdvanceCell(QRect& cell, int cellWidth);
+    // The stroke of the points, colons and sign bars in a cell: Thickness, but never more
+    // than the cell is wide or high, so a mark covers at most about one cell.
+    int markThickness(const QRect& cell) const;
 
     std::string value_ = "0";
     int thickness_ = 5;
@@ -88,11 +99,11 @@ public:
     bool LeadingZeros() const { return leadingZeros_; }
     void setLeadingZeros(bool v);
     TValueType ValueType() const { return valueType_; }
-    void setValueType(TValueType v);
+    void setValueType(TValueType v);  // a value outside the enumeration is ignored
 
-    // Draws the control as a repaint would into a fresh image of the control's size.
+protected:
     // Returns a null image when the repaint is abandoned (numeric Value that is not a number).
-    QImage render() override;
+    QImage paintPicture() override;
 
 private:
     struct DisplayText {

@@ -1,6 +1,7 @@
 #include "dmatrix.h"
 
 #include <QPainter>
+#include <algorithm>
 
 #include "canvas.h"
 
@@ -27,53 +28,46 @@ TDotMatrix5x7::TDotMatrix5x7(QWidget* owner) : TGraphicControl(owner) {
 }
 
 void TDotMatrix5x7::setValue(const std::string& v) {
-    value_ = v;
-    update();
+    changeProperty(value_, v);
 }
 
 void TDotMatrix5x7::setThickness(int v) {
-    thickness_ = v;
-    update();
+    changeProperty(thickness_, ledPixels(v));
 }
 
 void TDotMatrix5x7::setDotMode(TDotMode v) {
-    dotMode_ = v;
-    update();
+    if (v != dmCircle && v != dmRectangle) return;
+    changeProperty(dotMode_, v);
 }
 
 void TDotMatrix5x7::setHorzSpace(int v) {
-    horzSpace_ = v;
-    update();
+    changeProperty(horzSpace_, ledPixels(v));
 }
 
 void TDotMatrix5x7::setVertSpace(int v) {
-    vertSpace_ = v;
-    update();
+    changeProperty(vertSpace_, ledPixels(v));
 }
 
 void TDotMatrix5x7::setNumberOfDigits(int v) {
-    numberOfDigits_ = v < 1 ? 1 : v;
-    update();
+    changeProperty(numberOfDigits_, ledCells(v));
 }
 
 void TDotMatrix5x7::setOnColor(TColor v) {
-    onColor_ = v;
-    update();
+    changeProperty(onColor_, v);
 }
 
 void TDotMatrix5x7::setOffColor(TColor v) {
-    offColor_ = v;
-    update();
+    changeProperty(offColor_, v);
 }
 
 void TDotMatrix5x7::setAlignment(TAlignment v) {
-    alignment_ = v;
-    update();
+    if (v != taLeftJustify && v != taRightJustify && v != taCenter) return;
+    changeProperty(alignment_, v);
 }
 
-QImage TDotMatrix5x7::render() {
+QImage TDotMatrix5x7::paintPicture() {
     const int w = width(), h = height();
-    QImage image = ledcanvas::blank(w, h, Color());
+    QImage image = ledcanvas::blank(w, h, Color(), device());
     if (image.isNull()) return image;
     QPainter canvas(&image);
     ledcanvas::prepare(canvas);
@@ -83,7 +77,9 @@ QImage TDotMatrix5x7::render() {
                QSize(cw, h));
     layOutDots(cw, h);
 
-    const int length = int(value_.size());
+    // A text at least as long as the row shows its first cells whatever the alignment,
+    // so its length need not be known beyond that.
+    const int length = int(std::min(value_.size(), std::size_t(numberOfDigits_)));
     const int lead = leadCells(length);
     for (int i = 1; i <= numberOfDigits_; ++i) {
         const bool blank = i <= lead || i - lead > length;
@@ -94,13 +90,20 @@ QImage TDotMatrix5x7::render() {
 }
 
 // Each offset first centres the block of 5 (or 7) pitches in the space the cell leaves,
-// then centres a dot of Thickness in its pitch.
+// then centres a dot in its pitch.
 void TDotMatrix5x7::layOutDots(int cellWidth, int height) {
     DotPitchX = (cellWidth - horzSpace_) / kColumns;
-    DotOffsetX =
-        ((cellWidth - horzSpace_) - kColumns * DotPitchX) / 2 + (DotPitchX - thickness_) / 2;
     DotPitchY = (height - vertSpace_) / kRows;
-    DotOffsetY = ((height - vertSpace_) - kRows * DotPitchY) / 2 + (DotPitchY - thickness_) / 2;
+    const int t = dotSize();
+    DotOffsetX = ((cellWidth - horzSpace_) - kColumns * DotPitchX) / 2 + (DotPitchX - t) / 2;
+    DotOffsetY = ((height - vertSpace_) - kRows * DotPitchY) / 2 + (DotPitchY - t) / 2;
+}
+
+// Thickness, but never larger than the pitches (every display of the tester keeps its dots
+// within them), so dots never pile up on each other and a repaint never costs more than
+// about the control's area.
+int TDotMatrix5x7::dotSize() const {
+    return std::max(0, std::min({thickness_, DotPitchX, DotPitchY}));
 }
 
 int TDotMatrix5x7::leadCells(int length) const {
@@ -114,21 +117,27 @@ int TDotMatrix5x7::leadCells(int length) const {
 void TDotMatrix5x7::DrawChar(int index, QPainter& canvas, const QRect& cell) {
     const std::uint64_t glyph =
         index < 0 ? 0 : glyphOf(static_cast<unsigned char>(value_[std::size_t(index - 1)]));
-    const int x0 = cell.left() + DotOffsetX, y0 = cell.top() + DotOffsetY;
+    // On a scaled desktop the dots keep one pitch and one size within the cell.
+    const ledcanvas::DeviceScale& d = device();
+    const int x0 = d.px(cell.left() + DotOffsetX), y0 = d.px(cell.top() + DotOffsetY);
+    const int pitchX = d.px(DotPitchX), pitchY = d.px(DotPitchY);
     for (const bool litPass : {true, false}) {
         ledcanvas::setBrush(canvas, litPass ? onColor_ : offColor_);
         for (int r = 0; r < kRows; ++r) {
             for (int c = 0; c < kColumns; ++c) {
                 if (dotLit(glyph, r, c) != litPass) continue;
-                drawDot(canvas, x0 + c * DotPitchX, y0 + r * DotPitchY);
+                drawDot(canvas, x0 + c * pitchX, y0 + r * pitchY);
             }
         }
     }
 }
 
+// x and y in device pixels.
 void TDotMatrix5x7::drawDot(QPainter& canvas, int x, int y) const {
+    const ledcanvas::DeviceScale& d = device();
+    const int t = d.px(dotSize());
     if (dotMode_ == dmCircle)
-        ledcanvas::fillEllipseBox(canvas, x, y, x + thickness_, y + thickness_);
+        ledcanvas::fillEllipseBox(canvas, d, x, y, x + t, y + t);
     else
-        ledcanvas::fillBox(canvas, x, y, x + thickness_, y + thickness_);
+        ledcanvas::fillBox(canvas, d, x, y, x + t, y + t);
 }

@@ -14,6 +14,10 @@
 extern const std::array<std::uint32_t, 128> Font5x7Hi;
 extern const std::array<std::uint8_t, 128> Font5x7Lo;
 
+// The sizes and NumberOfDigits are held to the ranges of ledtypes.h; a DotMode or an
+// Alignment outside its enumeration is ignored. A Thickness larger than the dot pitches is
+// drawn at the smaller pitch. Value may be any text: only its first
+// NumberOfDigits characters are ever looked at.
 class TDotMatrix5x7 : public TGraphicControl {
     Q_OBJECT
     // The published properties, in their published order, so they can be read and set
@@ -43,7 +47,7 @@ public:
     int VertSpace() const { return vertSpace_; }
     void setVertSpace(int v);
     int NumberOfDigits() const { return numberOfDigits_; }
-    void setNumberOfDigits(int v);  // never below 1
+    void setNumberOfDigits(int v);  // held to 1..kMaxLedCells
     TColor OnColor() const { return onColor_; }
     void setOnColor(TColor v);
     TColor OffColor() const { return offColor_; }
@@ -51,8 +55,8 @@ public:
     TAlignment Alignment() const { return alignment_; }
     void setAlignment(TAlignment v);
 
-    // Draws the control as a repaint would, into a fresh image of the control's size.
-    QImage render() override;
+protected:
+    QImage paintPicture() override;
 
 private:
     // Draws one cell: index is the 1-based position in Value of its character, -1 blank.
@@ -60,6 +64,7 @@ private:
     void DrawChar(int index, QPainter& canvas, const QRect& cell);
     void drawDot(QPainter& canvas, int x, int y) const;
     void layOutDots(int cellWidth, int height);  // the pitches and offsets of the dots
+    int dotSize() const;                         // the side of a dot as drawn
     int leadCells(int length) const;             // blank cells before a text shorter than the row
 
     std::string value_ = "0";

@@ -9,11 +9,17 @@ TGraphicControl::TGraphicControl(QWidget* owner) : QWidget(owner) {
 }
 
 void TGraphicControl::setColor(TColor v) {
-    color_ = v;
-    update();
+    changeProperty(color_, v);
 }
 
-QImage TGraphicControl::render() {
+QImage TGraphicControl::renderAt(qreal ratio) {
+    device_ = ledcanvas::DeviceScale(ratio);
+    QImage image = paintPicture();
+    if (!image.isNull()) image.setDevicePixelRatio(device_.ratio());
+    return image;
+}
+
+QImage TGraphicControl::paintPicture() {
     return QImage();
 }
 
@@ -28,7 +34,9 @@ bool TGraphicControl::event(QEvent* e) {
 // ever flickers on the screen.
 void TGraphicControl::paintEvent(QPaintEvent*) {
     if (!isVisible()) return;
-    const QImage image = render();
+    // Drawn at the screen's resolution, so a scaled desktop shows crisp segments and dots
+    // rather than a stretched picture.
+    const QImage image = renderAt(devicePixelRatioF());
     if (image.isNull()) return;
     QPainter(this).drawImage(0, 0, image);
 }

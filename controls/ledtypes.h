@@ -2,6 +2,8 @@
 #pragma once
 
 #include <QColor>
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 // Colours are 0x00BBGGRR: red in the low byte, as the tester's colour values are written.
@@ -19,6 +21,26 @@ inline QColor toQColor(TColor c) {
     return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
 }
 
-enum TDotMode { dmCircle = 0, dmRectangle = 1 };
-enum TValueType { ssNumeric = 0, ssAlphaNumeric = 1 };
-enum TAlignment { taLeftJustify = 0, taRightJustify = 1, taCenter = 2 };
+// Held in an int, so that any number a caller casts to them is a value the setters can
+// look at and ignore when it names nothing.
+enum TDotMode : int { dmCircle = 0, dmRectangle = 1 };
+enum TValueType : int { ssNumeric = 0, ssAlphaNumeric = 1 };
+enum TAlignment : int { taLeftJustify = 0, taRightJustify = 1, taCenter = 2 };
+
+// The ranges the displays hold their numeric properties to. A setter stores the nearest
+// value inside its range, so no sum of sizes can overflow the pixel arithmetic and no
+// repaint can take long, whatever a caller sets:
+//   Thickness, Space, HorzSpace, VertSpace   0 .. kMaxLedPixels (pixels)
+//   NumberOfDigits                           1 .. kMaxLedCells
+//   NumberOfDecimals                         -kMaxLedCells .. kMaxLedCells
+// A stroke or gap wider than any screen shows nothing more, and 255 cells are more than
+// any display of the tester shows.
+constexpr int kMaxLedPixels = 4096;
+constexpr int kMaxLedCells = 255;
+
+inline int ledPixels(int v) {
+    return std::clamp(v, 0, kMaxLedPixels);
+}
+inline int ledCells(int v) {
+    return std::clamp(v, 1, kMaxLedCells);
+}

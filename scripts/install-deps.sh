@@ -7,7 +7,8 @@
 set -eu
 
 RUN_PACKAGES="g++ cmake make qt6-base-dev"
-TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev xvfb openbox xdotool imagemagick"
+TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev xvfb openbox xdotool imagemagick
+    clang libclang-rt-14-dev"
 
 case "${1:-test}" in
     run) PACKAGES=$RUN_PACKAGES ;;

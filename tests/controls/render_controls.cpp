@@ -1,10 +1,14 @@
 // Writes pictures of both LED displays with a few values, to look at them:
-//   render_controls <folder>   ->  <folder>/controls-dmatrix.png, controls-seven.png
+//   render_controls <folder>         ->  <folder>/controls-dmatrix.png, controls-seven.png
+//   render_controls <folder> <ratio> ->  the same drawn at a desktop scale (device pixel
+//                                         ratio, e.g. 1.5), as controls-dmatrix@1.5x.png, ...
+// A screenshot of a display on a desktop at that scale shows exactly these pixels.
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -12,6 +16,8 @@
 #include "controls/dmatrix.h"
 
 namespace {
+
+double gRatio = 1.0;  // the desktop scale the pictures are drawn at
 
 // Stacks the images vertically with a grey gap, so each value reads on its own line.
 QImage stack(const std::vector<QImage>& images) {
@@ -24,7 +30,8 @@ QImage stack(const std::vector<QImage>& images) {
     out.fill(Qt::gray);
     QPainter p(&out);
     int y = 0;
-    for (const QImage& i : images) {
+    for (QImage i : images) {
+        i.setDevicePixelRatio(1.0);  // pixel for pixel, whatever scale it was drawn at
         p.drawImage(0, y, i);
         y += i.height() + 4;
     }
@@ -42,7 +49,7 @@ QImage dotMatrixLine(const std::string& value, TColor on, int digits, int w, int
     d.setOnColor(on);
     d.setDotMode(mode);
     d.setValue(value);
-    return d.render();
+    return d.renderAt(gRatio);
 }
 
 QImage panel(const std::string& value) {
@@ -51,7 +58,7 @@ QImage panel(const std::string& value) {
     s.setNumberOfDigits(4);
     s.setValueType(ssAlphaNumeric);
     s.setValue(value);
-    return s.render();
+    return s.renderAt(gRatio);
 }
 
 QImage numeric(const std::string& value, int decimals, bool leadingZeros, bool plusMinus) {
@@ -61,7 +68,7 @@ QImage numeric(const std::string& value, int decimals, bool leadingZeros, bool p
     s.setNumberOfDecimals(decimals);
     s.setLeadingZeros(leadingZeros);
     s.setShowPlusMinus(plusMinus);
-    return s.render();
+    return s.renderAt(gRatio);
 }
 
 }  // namespace
@@ -71,6 +78,13 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const std::string folder = argc > 1 ? argv[1] : "/tmp";
+    if (argc > 2) gRatio = std::atof(argv[2]);
+    if (!(gRatio > 0)) {
+        std::fprintf(stderr, "the ratio must be a number above 0, e.g. 1.5\n");
+        return 2;
+    }
+    const std::string suffix =
+        gRatio == 1.0 ? "" : "@" + QString::number(gRatio).toStdString() + "x";
     std::string allCodes;
     for (int c = 0; c < 128; ++c) allCodes += char(c);
 
@@ -101,8 +115,9 @@ int main(int argc, char** argv) {
         numeric("-2.5", 0, false, true),
         numeric("12", 0, true, false),
     });
-    const bool ok = dots.save(QString::fromStdString(folder + "/controls-dmatrix.png")) &&
-                    segments.save(QString::fromStdString(folder + "/controls-seven.png"));
+    const bool ok =
+        dots.save(QString::fromStdString(folder + "/controls-dmatrix" + suffix + ".png")) &&
+        segments.save(QString::fromStdString(folder + "/controls-seven" + suffix + ".png"));
     std::printf("%s\n", ok ? "written" : "could not write the pictures");
     return ok ? 0 : 1;
 }

@@ -1,11 +1,12 @@
-// Every property setter asks for a repaint, even when the value does not change, and a
-// numeric value that is not a number never escapes from a real repaint.
+// A property setter asks for a repaint only when the value changes, and a numeric value
+// that is not a number never escapes from a real repaint.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QMouseEvent>
 #include <QScreen>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,50 +39,99 @@ bool repaintsOn(Widget& w, const std::function<void(Widget&)>& change) {
     return counter.count > 0;
 }
 
-TEST(Repaint, DotMatrixSettersRepaintEvenWhenUnchanged) {
-    using D = TDotMatrix5x7;
-    const std::vector<std::pair<const char*, std::function<void(D&)>>> setters = {
-        {"Value", [](D& d) { d.setValue(d.Value()); }},
-        {"Thickness", [](D& d) { d.setThickness(d.Thickness()); }},
-        {"DotMode", [](D& d) { d.setDotMode(d.DotMode()); }},
-        {"HorzSpace", [](D& d) { d.setHorzSpace(d.HorzSpace()); }},
-        {"VertSpace", [](D& d) { d.setVertSpace(d.VertSpace()); }},
-        {"NumberOfDigits", [](D& d) { d.setNumberOfDigits(d.NumberOfDigits()); }},
-        {"Color", [](D& d) { d.setColor(d.Color()); }},
-        {"OnColor", [](D& d) { d.setOnColor(d.OnColor()); }},
-        {"OffColor", [](D& d) { d.setOffColor(d.OffColor()); }},
-        {"Alignment", [](D& d) { d.setAlignment(d.Alignment()); }},
-    };
-    for (const auto& [name, set] : setters) {
-        D d;
-        EXPECT_TRUE(repaintsOn<D>(d, set)) << name;
+// Each setter with the value the control holds, and with another one.
+template <class Widget>
+struct Setter {
+    const char* name;
+    std::function<void(Widget&)> same, changed;
+};
+
+template <class Widget>
+void expectRepaintOnlyOnChange(const std::vector<Setter<Widget>>& setters) {
+    for (const Setter<Widget>& s : setters) {
+        Widget unchanged;
+        EXPECT_FALSE(repaintsOn<Widget>(unchanged, s.same)) << s.name << " set to what it holds";
+        Widget changed;
+        EXPECT_TRUE(repaintsOn<Widget>(changed, s.changed)) << s.name << " changed";
     }
-    D idle;
-    EXPECT_FALSE(repaintsOn<D>(idle, [](D&) {})) << "no change, no repaint";
+    Widget idle;
+    EXPECT_FALSE(repaintsOn<Widget>(idle, [](Widget&) {})) << "no change, no repaint";
 }
 
-TEST(Repaint, SevenSegmentSettersRepaintEvenWhenUnchanged) {
+TEST(Repaint, DotMatrixRepaintsOnlyWhenAPropertyChanges) {
+    using D = TDotMatrix5x7;
+    expectRepaintOnlyOnChange<D>({
+        {"Value", [](D& d) { d.setValue("0"); }, [](D& d) { d.setValue("1"); }},
+        {"Thickness", [](D& d) { d.setThickness(4); }, [](D& d) { d.setThickness(3); }},
+        {"DotMode", [](D& d) { d.setDotMode(dmRectangle); }, [](D& d) { d.setDotMode(dmCircle); }},
+        {"DotMode outside its set", [](D& d) { d.setDotMode(TDotMode(7)); },
+         [](D& d) { d.setDotMode(dmCircle); }},
+        {"HorzSpace", [](D& d) { d.setHorzSpace(4); }, [](D& d) { d.setHorzSpace(2); }},
+        {"VertSpace", [](D& d) { d.setVertSpace(2); }, [](D& d) { d.setVertSpace(4); }},
+        {"NumberOfDigits", [](D& d) { d.setNumberOfDigits(12); },
+         [](D& d) { d.setNumberOfDigits(20); }},
+        {"Color", [](D& d) { d.setColor(clBlack); }, [](D& d) { d.setColor(clGray); }},
+        {"OnColor", [](D& d) { d.setOnColor(clRed); }, [](D& d) { d.setOnColor(clLime); }},
+        {"OffColor", [](D& d) { d.setOffColor(clDarkGray); }, [](D& d) { d.setOffColor(0); }},
+        {"Alignment", [](D& d) { d.setAlignment(taLeftJustify); },
+         [](D& d) { d.setAlignment(taCenter); }},
+    });
+}
+
+TEST(Repaint, SevenSegmentRepaintsOnlyWhenAPropertyChanges) {
     using S = TSevenSegment;
-    const std::vector<std::pair<const char*, std::function<void(S&)>>> setters = {
-        {"Value", [](S& s) { s.setValue(s.Value()); }},
-        {"Thickness", [](S& s) { s.setThickness(s.Thickness()); }},
-        {"Space", [](S& s) { s.setSpace(s.Space()); }},
-        {"HorzSpace", [](S& s) { s.setHorzSpace(s.HorzSpace()); }},
-        {"VertSpace", [](S& s) { s.setVertSpace(s.VertSpace()); }},
-        {"Color", [](S& s) { s.setColor(s.Color()); }},
-        {"OnColor", [](S& s) { s.setOnColor(s.OnColor()); }},
-        {"OffColor", [](S& s) { s.setOffColor(s.OffColor()); }},
-        {"NumberOfDigits", [](S& s) { s.setNumberOfDigits(s.NumberOfDigits()); }},
-        {"NumberOfDecimals", [](S& s) { s.setNumberOfDecimals(s.NumberOfDecimals()); }},
-        {"ShowDecimalPoint", [](S& s) { s.setShowDecimalPoint(s.ShowDecimalPoint()); }},
-        {"ShowPlusMinus", [](S& s) { s.setShowPlusMinus(s.ShowPlusMinus()); }},
-        {"LeadingZeros", [](S& s) { s.setLeadingZeros(s.LeadingZeros()); }},
-        {"ValueType", [](S& s) { s.setValueType(s.ValueType()); }},
-    };
-    for (const auto& [name, set] : setters) {
-        S s;
-        EXPECT_TRUE(repaintsOn<S>(s, set)) << name;
+    expectRepaintOnlyOnChange<S>({
+        {"Value", [](S& s) { s.setValue("0"); }, [](S& s) { s.setValue("0.0"); }},
+        {"Thickness", [](S& s) { s.setThickness(5); }, [](S& s) { s.setThickness(4); }},
+        {"Space", [](S& s) { s.setSpace(2); }, [](S& s) { s.setSpace(3); }},
+        {"HorzSpace", [](S& s) { s.setHorzSpace(8); }, [](S& s) { s.setHorzSpace(6); }},
+        {"VertSpace", [](S& s) { s.setVertSpace(6); }, [](S& s) { s.setVertSpace(4); }},
+        {"Color", [](S& s) { s.setColor(clBlack); }, [](S& s) { s.setColor(clWhite); }},
+        {"OnColor", [](S& s) { s.setOnColor(clRed); }, [](S& s) { s.setOnColor(clYellow); }},
+        {"OffColor", [](S& s) { s.setOffColor(clDarkGray); }, [](S& s) { s.setOffColor(0); }},
+        {"NumberOfDigits", [](S& s) { s.setNumberOfDigits(6); },
+         [](S& s) { s.setNumberOfDigits(4); }},
+        {"NumberOfDecimals", [](S& s) { s.setNumberOfDecimals(0); },
+         [](S& s) { s.setNumberOfDecimals(2); }},
+        {"ShowDecimalPoint", [](S& s) { s.setShowDecimalPoint(true); },
+         [](S& s) { s.setShowDecimalPoint(false); }},
+        {"ShowPlusMinus", [](S& s) { s.setShowPlusMinus(false); },
+         [](S& s) { s.setShowPlusMinus(true); }},
+        {"LeadingZeros", [](S& s) { s.setLeadingZeros(false); },
+         [](S& s) { s.setLeadingZeros(true); }},
+        {"ValueType", [](S& s) { s.setValueType(ssNumeric); },
+         [](S& s) { s.setValueType(ssAlphaNumeric); }},
+    });
+}
+
+// A value held to its range that lands on the value already held is no change either.
+TEST(Repaint, HeldValueEqualToTheCurrentOneIsNoChange) {
+    TSevenSegment s;
+    s.setNumberOfDigits(1);
+    s.setThickness(kMaxLedPixels);
+    EXPECT_FALSE(repaintsOn<TSevenSegment>(s, [](TSevenSegment& s) {
+        s.setNumberOfDigits(-5);
+        s.setThickness(kMaxLedPixels + 1);
+        s.setValueType(TValueType(2));
+    }));
+}
+
+// The start screen's tick writes its four menu texts again and again: after the first
+// write nothing is repainted.
+TEST(Repaint, SameTextsEveryTickRepaintOnce) {
+    TDotMatrix5x7 lines[4];
+    for (TDotMatrix5x7& line : lines) line.show();
+    QApplication::processEvents();
+    std::vector<std::unique_ptr<PaintCounter>> counters;
+    for (TDotMatrix5x7& line : lines) counters.push_back(std::make_unique<PaintCounter>(&line));
+    for (int tick = 0; tick < 10; ++tick) {
+        for (TDotMatrix5x7& line : lines) {
+            line.setValue("Connect: press OK");
+            line.setOnColor(clLime);
+        }
+        QApplication::processEvents();
     }
+    for (const auto& c : counters) EXPECT_EQ(c->count, 1);
 }
 
 TEST(Repaint, NotANumberKeepsWhatTheScreenShowed) {
