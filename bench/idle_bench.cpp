@@ -1,8 +1,8 @@
 // Cost of the idle screens: the start, connect and no-connection steps write the same texts
 // into their displays on every 100 ms tick. Each benchmark is one tick and the repaints it
 // causes, in the real window under the offscreen platform; core_percent is the share of one
-// core that ticking every 100 ms costs (CPU time of the process). State 44 (trouble codes shown)
-// has no step: the floor of a tick.
+// core that ticking every 100 ms costs (CPU time of the process). The trouble codes shown
+// have no step: the floor of a tick.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -43,7 +43,7 @@ private:
     std::filesystem::path previous_, path_;
 };
 
-void idleTicks(benchmark::State& state, std::uint16_t screen) {
+void idleTicks(benchmark::State& state, ScreenState screen) {
     ScratchFolder folder;
     sim::SimulatedBox box(sim::petrolIso9141());
     SilentMessages messages;
@@ -51,7 +51,7 @@ void idleTicks(benchmark::State& state, std::uint16_t screen) {
         box, [](int) {}, messages);
     form.Timer1->stop();
     form.show();
-    form.state.screenState = 1;
+    form.state.screenState = ScreenState::menuTexts;
     form.ontimer();  // reads the menu texts
     form.state.screenState = screen;
     form.ontimer();  // the screen's first tick changes what is shown
@@ -68,22 +68,22 @@ void idleTicks(benchmark::State& state, std::uint16_t screen) {
 }
 
 void BM_IdleStartScreen(benchmark::State& state) {
-    idleTicks(state, 5);
+    idleTicks(state, ScreenState::startScreen);
 }
 BENCHMARK(BM_IdleStartScreen);
 
 void BM_IdleConnectScreen(benchmark::State& state) {
-    idleTicks(state, 10);
+    idleTicks(state, ScreenState::connectScreen);
 }
 BENCHMARK(BM_IdleConnectScreen);
 
 void BM_IdleNoConnectionScreen(benchmark::State& state) {
-    idleTicks(state, 21);
+    idleTicks(state, ScreenState::noConnection);
 }
 BENCHMARK(BM_IdleNoConnectionScreen);
 
 void BM_IdleScreenWithoutStep(benchmark::State& state) {
-    idleTicks(state, 44);
+    idleTicks(state, ScreenState::codesShown);
 }
 BENCHMARK(BM_IdleScreenWithoutStep);
 
