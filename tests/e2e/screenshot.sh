@@ -12,6 +12,8 @@
 #   shot:NAME      screenshot of the window's client area to OUT_DIR/NAME.png,
 # so pixel checks use the same client coordinates as the clicks. OUT_DIR/window.txt
 # receives the window's size ("W H"). Everything started here is stopped on exit.
+# With EOBD_LAUNCHER set, that launcher is started with --simulator VEHICLE instead, and
+# it makes its own folders and simulator. XVFB_SCREEN sets the screen (default 1280x1024x24).
 set -eu
 
 if [ $# -lt 5 ]; then
@@ -40,7 +42,7 @@ while [ -e "/tmp/.X${DISPLAY_NUMBER}-lock" ] || [ -e "/tmp/.X11-unix/X${DISPLAY_
     DISPLAY_NUMBER=$((DISPLAY_NUMBER + 1))
 done
 export DISPLAY=":$DISPLAY_NUMBER"
-Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+Xvfb "$DISPLAY" -screen 0 "${XVFB_SCREEN:-1280x1024x24}" -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
 PIDS="$! $PIDS"
 for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
 openbox >"$WORK/openbox.log" 2>&1 &
@@ -48,17 +50,22 @@ PIDS="$! $PIDS"
 # The window manager is up once it publishes its desktops; only then is "maximised" real.
 for _ in $(seq 100); do xdotool get_num_desktops >/dev/null 2>&1 && break; sleep 0.1; done
 
-cp "${MENUTEXTS:-$SOURCE/assets/menutexts.txt}" "$WORK/menutexts.txt"
-DTC=${DTCTEXTS:-$SOURCE/assets/DTCtexts.txt}
-[ -f "$DTC" ] && cp "$DTC" "$WORK/DTCtexts.txt"
+if [ -n "${EOBD_LAUNCHER:-}" ]; then
+    "$EOBD_LAUNCHER" --simulator "$VEHICLE" >"$WORK/eobd.log" 2>&1 &
+    PIDS="$! $PIDS"
+else
+    cp "${MENUTEXTS:-$SOURCE/assets/menutexts.txt}" "$WORK/menutexts.txt"
+    DTC=${DTCTEXTS:-$SOURCE/assets/DTCtexts.txt}
+    [ -f "$DTC" ] && cp "$DTC" "$WORK/DTCtexts.txt"
 
-"$BOXSIM" --vehicle "$VEHICLE" --port 1 --dir "$WORK" >"$WORK/boxsim.log" 2>&1 &
-PIDS="$! $PIDS"
-for _ in $(seq 100); do [ -L "$WORK/COM1" ] && break; sleep 0.1; done
-[ -L "$WORK/COM1" ] || { echo "the simulator did not link COM1" >&2; cat "$WORK/boxsim.log" >&2; exit 1; }
+    "$BOXSIM" --vehicle "$VEHICLE" --port 1 --dir "$WORK" >"$WORK/boxsim.log" 2>&1 &
+    PIDS="$! $PIDS"
+    for _ in $(seq 100); do [ -L "$WORK/COM1" ] && break; sleep 0.1; done
+    [ -L "$WORK/COM1" ] || { echo "the simulator did not link COM1" >&2; cat "$WORK/boxsim.log" >&2; exit 1; }
 
-(cd "$WORK" && exec env QT_QPA_PLATFORM=xcb "$EOBD") >"$WORK/eobd.log" 2>&1 &
-PIDS="$! $PIDS"
+    (cd "$WORK" && exec env QT_QPA_PLATFORM=xcb "$EOBD") >"$WORK/eobd.log" 2>&1 &
+    PIDS="$! $PIDS"
+fi
 
 # The window is ready once the window manager has maximised it over the whole layout.
 # A window found by the search can be gone (or not yet mapped) when its geometry is asked.
