@@ -8,7 +8,7 @@ set -eu
 
 RUN_PACKAGES="g++ cmake make qt6-base-dev"
 TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev xvfb openbox xdotool imagemagick
-    clang libclang-rt-14-dev"
+    clang libclang-rt-14-dev dpkg-dev file"
 
 case "${1:-test}" in
     run) PACKAGES=$RUN_PACKAGES ;;
