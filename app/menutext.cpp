@@ -98,9 +98,7 @@ bool applyMenuTextLine(AppState& state, int line, const std::string& text) {
 }
 
 void openChosenPort(TForm1& form) {
-    char digit = form.state.portDigit;
-    if (digit >= '1' && digit <= '8')
-        form.link.port().openPort(static_cast<std::uint8_t>(digit - '1'));
+    if (const auto index = form.state.chosenPort()) form.link.port().openPort(*index);
 }
 
 }  // namespace

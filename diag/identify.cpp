@@ -60,11 +60,26 @@ std::string chipFieldText(const BoxLink& link) {
 
 namespace diag {
 
+namespace {
+
+// A cable pulled and plugged back in leaves the port of the start dead (hung up, or never
+// opened because nothing was there): the chosen port is opened again before the box is
+// asked for. Quietly: when nothing answers, the no-connection screen says so. A healthy port
+// is kept as it is.
+void reopenDeadPort(StepContext& context) {
+    const auto index = context.state.chosenPort();
+    BytePort& port = context.link.port();
+    if (index && !port.portHealthy()) port.reopenPort(*index);
+}
+
+}  // namespace
+
 void connectStep(StepContext& context) {
     Screen& screen = context.screen;
     BoxLink& link = context.link;
     screen.tamam->hide();
     screen.geri->hide();
+    reopenDeadPort(context);
     link.pingBox();
     if (link.timedOut()) {
         context.state.screenState = ScreenState::noConnection;

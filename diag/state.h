@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "demorandom.h"
@@ -16,6 +17,12 @@ struct AppState {
     std::array<std::string, 24> menuTexts;  // six groups of four, one group per screen
     std::string dtcTemplate;
     char portDigit = 0;
+    // The COM port the digit chooses, as the port's index 0..7 ("1" to "8"); none for any
+    // other digit.
+    std::optional<std::uint8_t> chosenPort() const {
+        if (portDigit < '1' || portDigit > '8') return std::nullopt;
+        return static_cast<std::uint8_t>(portDigit - '1');
+    }
 
     std::uint16_t demoTicks = 0;
     DemoRandom demoRandom;  // the demo readings; never seeded, same sequence every run

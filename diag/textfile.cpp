@@ -4,6 +4,12 @@
 #include <cstring>
 #include <filesystem>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 std::string describeOpenError(int err) {
@@ -21,14 +27,42 @@ std::string describeOpenError(int err) {
 
 constexpr int controlZ = 26;
 
+// Only a regular file is a text file. A folder is refused as the desktop refuses it; a FIFO
+// or a device under the file's name would block the open, or the reads, and with them the
+// whole window, until some other program wrote to it.
+std::FILE* openRegularFile(const std::string& name) {
+#ifdef _WIN32
+    std::error_code ec;
+    const auto status = std::filesystem::status(name, ec);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+        throw InOutError("Access denied");
+    errno = 0;
+    std::FILE* file = std::fopen(name.c_str(), "rb");
+    if (!file) throw InOutError(describeOpenError(errno ? errno : ENOENT));
+    return file;
+#else
+    // Non-blocking, so that a FIFO opens at once and can be looked at and refused.
+    const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) throw InOutError(describeOpenError(errno));
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        throw InOutError("Access denied");
+    }
+    std::FILE* file = ::fdopen(fd, "rb");
+    if (!file) {
+        const int err = errno;
+        ::close(fd);
+        throw InOutError(describeOpenError(err));
+    }
+    return file;
+#endif
+}
+
 }  // namespace
 
 TextFile::TextFile(const std::string& name) : file_(nullptr, &std::fclose) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(name, ec)) throw InOutError("Access denied");
-    errno = 0;
-    file_.reset(std::fopen(name.c_str(), "rb"));
-    if (!file_) throw InOutError(describeOpenError(errno ? errno : ENOENT));
+    file_.reset(openRegularFile(name));
     // An empty file, or one that starts with control-Z, has ended before its first line.
     const int first = nextByte();
     if (first != EOF) std::ungetc(first, file_.get());

@@ -1,4 +1,6 @@
 // The tick, the click handlers and the menu screens.
+#include <sys/stat.h>
+
 #include <QCloseEvent>
 #include <QPushButton>
 #include <algorithm>
@@ -293,6 +295,16 @@ TEST_F(FormFixture, AFailedStepShowsTheErrorBoxOnEveryTickUntilItSucceeds) {
     runTicks(1);
     EXPECT_EQ(screenState(), ScreenState::startScreen);
     EXPECT_EQ(messages.errors.size(), 2u);
+}
+
+// A FIFO under the file's name would hold the open, and the window, until a writer came.
+TEST_F(FormFixture, AMenuTextFileThatIsNoRegularFileIsRefusedAtOnce) {
+    ASSERT_EQ(mkfifo("menutexts.txt", 0600), 0);
+    goToState(ScreenState::menuTexts);
+    runTicks(1);
+    EXPECT_EQ(messages.errors, std::vector<std::string>{"Access denied."});
+    EXPECT_EQ(screenState(), ScreenState::menuTexts);
+    EXPECT_FALSE(box.wasOpened());
 }
 
 TEST_F(FormFixture, NoTickStartsWhileAnErrorBoxIsOpen) {

@@ -2,6 +2,7 @@
 #include "diag/textfile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <fstream>
@@ -52,4 +53,21 @@ TEST(TextFile, FileThatCannotBeOpenedRaisesTheErrorShown) {
         EXPECT_STREQ(e.what(), "File not found");
     }
     EXPECT_THROW(TextFile file(::testing::TempDir()), InOutError);
+}
+
+// A FIFO would block the open until a writer came, and a device could feed bytes for ever:
+// anything but a regular file is refused at once, as a folder is.
+TEST(TextFile, OnlyARegularFileIsRead) {
+    const std::string fifo = ::testing::TempDir() + "fifo-menutexts.txt";
+    std::remove(fifo.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& name : {fifo, ::testing::TempDir(), std::string("/dev/zero")}) {
+        try {
+            TextFile file(name);
+            ADD_FAILURE() << name << ": no error raised";
+        } catch (const InOutError& e) {
+            EXPECT_STREQ(e.what(), "Access denied") << name;
+        }
+    }
+    std::remove(fifo.c_str());
 }

@@ -99,6 +99,38 @@ TEST_F(Connect, BoxWithoutACarOffersBackToTheStartScreen) {
     EXPECT_TRUE(form->geri->isHidden());
 }
 
+// The cable pulled during live data and plugged back in: Back, OK, OK connects again without
+// a restart. While it is still out the connect step says "no connection", with no "no port"
+// box; a port that stayed healthy is never opened again.
+TEST_F(Connect, ARepluggedBoxConnectsAgainWithoutARestart) {
+    connect();
+    runTicks(1);
+    ASSERT_EQ(screenState(), ScreenState::livePoll);
+    box.hangUp();
+    runTicks(1);
+
+    form->gericlick();
+    pressOkToConnect();
+    runTicks(1);
+    EXPECT_EQ(screenState(), ScreenState::noConnection);
+    EXPECT_EQ(box.reopenCalls(), 1u);
+
+    box.replug();
+    form->gericlick();
+    pressOkToConnect();
+    runTicks(4);
+    EXPECT_EQ(screenState(), ScreenState::livePoll);
+    EXPECT_EQ(box.reopenCalls(), 2u);
+
+    form->gericlick();
+    pressOkToConnect();
+    runTicks(4);
+    EXPECT_EQ(screenState(), ScreenState::livePoll);
+    EXPECT_EQ(box.reopenCalls(), 2u) << "a healthy port is kept";
+    EXPECT_EQ(box.openCalls(), 1u);
+    EXPECT_TRUE(messages.shown.empty());
+}
+
 struct IdentityCase {
     const char* name;
     std::function<void(sim::Vehicle&)> change;

@@ -3,6 +3,7 @@
 #include "diag/troublecodes.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <set>
@@ -133,6 +134,18 @@ TEST_F(DtcLookup, FileThatCannotBeOpenedRaisesFileNotFound) {
         FAIL() << "no error raised";
     } catch (const InOutError& e) {
         EXPECT_STREQ(e.what(), "File not found");
+    }
+    EXPECT_EQ(row().Value(), "before");
+}
+
+TEST_F(DtcLookup, TextFileThatIsNoRegularFileIsRefusedAtOnce) {
+    ASSERT_EQ(mkfifo("DTCtexts.txt", 0600), 0);
+    row().setValue("before");
+    try {
+        lookupDtcText(form->context(), row(), 0x0100);
+        FAIL() << "no error raised";
+    } catch (const InOutError& e) {
+        EXPECT_STREQ(e.what(), "Access denied");
     }
     EXPECT_EQ(row().Value(), "before");
 }
