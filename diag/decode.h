@@ -8,6 +8,10 @@
 
 struct ValuePanel;
 
+// Text of a display that this screen has not written yet, or that the car gave no value for:
+// every cell dark.
+inline constexpr const char* blankText = "";
+
 // Text shown in the display of a reading whose check box is unticked.
 inline constexpr const char* untickedText = "----";
 

@@ -15,9 +15,6 @@
 
 namespace {
 
-// Text of a reading the car refused to give from its freeze frame: every cell dark.
-constexpr const char* notStoredText = "";
-
 // A mode 2 answer carries the frame number in A, so its data begin at B.
 constexpr std::size_t firstDataByte = reply::B;
 
@@ -42,7 +39,7 @@ bool readStoredValues(diag::StepContext& context) {
         // A refused request brings no stored value, and the link still holds the previous
         // reply: a dark display, never a value the car did not store.
         if (!answered) {
-            panel.display->setValue(notStoredText);
+            panel.display->setValue(blankText);
             continue;
         }
         const auto& d = link.replyData;

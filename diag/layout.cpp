@@ -4,7 +4,9 @@
 #include <QPushButton>
 
 #include "context.h"
+#include "controls/Seven.h"
 #include "controls/dmatrix.h"
+#include "decode.h"
 #include "readings.h"
 #include "steps.h"
 
@@ -52,8 +54,14 @@ void placePanel(AppState& state, QWidget& panel) {
 void clearValueArea(diag::StepContext& context) {
     diag::Screen& screen = context.screen;
     screen.dtc->hide();
-    for (ValuePanel& p : screen.panels) p.panel->hide();
+    // A display keeps its text while hidden; placed again it would show what another screen,
+    // or an earlier connection, read. Dark until this screen writes it.
+    for (ValuePanel& p : screen.panels) {
+        p.panel->hide();
+        p.display->setValue(blankText);
+    }
     screen.cdtc->hide();
+    screen.cdtcd->setValue(blankText);
     context.state.slotCount = 0;
 }
 

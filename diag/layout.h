@@ -18,7 +18,7 @@ void slotPosition(AppState& state, std::uint8_t slot);
 void placePanel(AppState& state, QWidget& panel);
 
 // The start of every layout of the value area: hides the trouble code panel, the 22 value
-// panels and the freeze frame's code panel, and frees every slot.
+// panels and the freeze frame's code panel, darkens their displays and frees every slot.
 void clearValueArea(diag::StepContext& context);
 
 // Places the panels of the supported readings in the reading table's order and writes the
