@@ -21,6 +21,8 @@ public:
     }
     void closePort() override {}
     bool timedOut() const override { return timedOut_; }
+    bool portHealthy() override { return true; }
+    void reopenPort(std::uint8_t) override {}
     bool exhausted() const { return next_ >= size_; }
 
 private:

@@ -27,8 +27,15 @@ public:
     std::uint8_t readByte(std::uint16_t timeoutMs) override;
     void closePort() override;
     bool timedOut() const override { return timedOut_; }
+    bool portHealthy() override;
+    void reopenPort(std::uint8_t index) override;
 
 private:
+#ifdef _WIN32
+    // The open without its message; false when CreateFileA gave no handle.
+    bool openByIndex(std::uint8_t index);
+#endif
+
     MessageSink showMessage_;
     bool timedOut_ = false;
 #ifdef _WIN32

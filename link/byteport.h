@@ -17,4 +17,8 @@ public:
     virtual void closePort() = 0;
     // True when the last readByte got no byte.
     virtual bool timedOut() const = 0;
+    // False when the port is not open or the line reports an error (a cable pulled out).
+    virtual bool portHealthy() = 0;
+    // Closes the port and opens COM<index + 1> again, without the "no port" message.
+    virtual void reopenPort(std::uint8_t index) = 0;
 };

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <string>
+#include <utility>
 
 #include "link/Unit3.h"
 
@@ -115,6 +116,16 @@ std::uint8_t SerialPort::readByte(std::uint16_t timeoutMs) {
         if (n < 0 && (errno == EINTR || errno == EAGAIN) && left > 0) continue;
         return 0;  // end of file or a read error: the line is gone
     }
+}
+
+bool SerialPort::portHealthy() {
+    return fd_ >= 0;
+}
+
+void SerialPort::reopenPort(std::uint8_t index) {
+    MessageSink quiet = std::exchange(showMessage_, nullptr);
+    openPort(index);
+    showMessage_ = std::move(quiet);
 }
 
 void SerialPort::closePort() {

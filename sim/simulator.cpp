@@ -1,6 +1,7 @@
 #include "sim/simulator.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace sim {
 
@@ -68,6 +69,13 @@ void SimulatedBox::closePort() {
     ++closeCalls_;
     open_ = false;
     pending_.clear();
+}
+
+void SimulatedBox::reopenPort(std::uint8_t index) {
+    closePort();
+    MessageSink quiet = std::exchange(showMessage_, nullptr);
+    openPort(index);
+    showMessage_ = std::move(quiet);
 }
 
 void SimulatedBox::addNoise(const std::vector<std::uint8_t>& bytes) {

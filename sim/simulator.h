@@ -30,6 +30,8 @@ public:
     std::uint8_t readByte(std::uint16_t timeoutMs) override;
     void closePort() override;
     bool timedOut() const override { return timedOut_; }
+    bool portHealthy() override { return open_ && lineUp(); }
+    void reopenPort(std::uint8_t index) override;
 
     // Set-up.
     void setOpenFails(bool fails) { openFails_ = fails; }
