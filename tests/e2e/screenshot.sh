@@ -5,17 +5,21 @@
 #
 # A fresh Xvfb display with openbox, a temporary working folder holding the sample
 # menutexts.txt and DTCtexts.txt (or $MENUTEXTS / $DTCTEXTS), eobd-boxsim serving VEHICLE
-# (default petrol) as COM1 there, and eobd started there and waited for until maximised.
+# (default petrol) as COM<$EOBD_PORT> (default 1) there, and eobd started there and waited
+# for until maximised. EOBD may be the Windows build, eobd.exe: it then runs under Wine in
+# the prefix folder $EOBD_WINEPREFIX, whose COM port is linked to the same simulator.
+# $EOBD_BOXSIM_OPTIONS are passed on to the simulator.
 # Steps, in order (x,y in the window's client coordinates):
 #   wait:MS        let MS milliseconds pass
 #   click:X,Y      left click
 #   shot:NAME      screenshot of the window's client area to OUT_DIR/NAME.png,
+#   gone:MS        the program must end within MS milliseconds
 # so pixel checks use the same client coordinates as the clicks. OUT_DIR/window.txt
 # receives the window's size ("W H"). Everything started here is stopped on exit.
 set -eu
 
 if [ $# -lt 5 ]; then
-    sed -n '2,14p' "$0" >&2
+    sed -n '2,19p' "$0" >&2
     exit 2
 fi
 EOBD=$(realpath "$1") BOXSIM=$(realpath "$2") SOURCE=$(realpath "$3") OUT=$4
@@ -24,10 +28,19 @@ VEHICLE=petrol
 if [ "$1" != "--" ]; then VEHICLE=$1; shift; fi
 [ "$1" = "--" ] && shift
 
+PORT=${EOBD_PORT:-1}
+WINDOWS=""
+case "$EOBD" in *.exe) WINDOWS=yes ;; esac
+if [ -n "$WINDOWS" ]; then
+    . "$(dirname "$0")/wine.sh"
+    : "${EOBD_WINEPREFIX:?the Windows build runs in the Wine prefix folder EOBD_WINEPREFIX}"
+fi
+
 mkdir -p "$OUT"
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/eobd-e2e-XXXXXX")
 PIDS=""
 cleanup() {
+    [ -z "$WINDOWS" ] || wine_down
     for p in $PIDS; do kill "$p" 2>/dev/null || true; done
     for p in $PIDS; do wait "$p" 2>/dev/null || true; done
     rm -rf "$WORK"
@@ -48,17 +61,27 @@ PIDS="$! $PIDS"
 # The window manager is up once it publishes its desktops; only then is "maximised" real.
 for _ in $(seq 100); do xdotool get_num_desktops >/dev/null 2>&1 && break; sleep 0.1; done
 
-cp "${MENUTEXTS:-$SOURCE/assets/menutexts.txt}" "$WORK/menutexts.txt"
+# The port digit is the first character of the second line.
+sed "2s/^./$PORT/" "${MENUTEXTS:-$SOURCE/assets/menutexts.txt}" >"$WORK/menutexts.txt"
 DTC=${DTCTEXTS:-$SOURCE/assets/DTCtexts.txt}
 [ -f "$DTC" ] && cp "$DTC" "$WORK/DTCtexts.txt"
 
-"$BOXSIM" --vehicle "$VEHICLE" --port 1 --dir "$WORK" >"$WORK/boxsim.log" 2>&1 &
+# shellcheck disable=SC2086 # the options are words
+"$BOXSIM" --vehicle "$VEHICLE" --port "$PORT" --dir "$WORK" ${EOBD_BOXSIM_OPTIONS:-} \
+    >"$WORK/boxsim.log" 2>&1 &
 PIDS="$! $PIDS"
-for _ in $(seq 100); do [ -L "$WORK/COM1" ] && break; sleep 0.1; done
-[ -L "$WORK/COM1" ] || { echo "the simulator did not link COM1" >&2; cat "$WORK/boxsim.log" >&2; exit 1; }
+for _ in $(seq 100); do [ -L "$WORK/COM$PORT" ] && break; sleep 0.1; done
+[ -L "$WORK/COM$PORT" ] || { echo "the simulator did not link COM$PORT" >&2; cat "$WORK/boxsim.log" >&2; exit 1; }
 
-(cd "$WORK" && exec env QT_QPA_PLATFORM=xcb "$EOBD") >"$WORK/eobd.log" 2>&1 &
-PIDS="$! $PIDS"
+if [ -n "$WINDOWS" ]; then
+    wine_up "$EOBD_WINEPREFIX"
+    wine_link_com "$PORT" "$(readlink "$WORK/COM$PORT")"
+    (cd "$WORK" && exec wine "$EOBD") >"$WORK/eobd.log" 2>&1 &
+else
+    (cd "$WORK" && exec env QT_QPA_PLATFORM=xcb "$EOBD") >"$WORK/eobd.log" 2>&1 &
+fi
+PROGRAM=$!
+PIDS="$PROGRAM $PIDS"
 
 # The window is ready once the window manager has maximised it over the whole layout.
 # A window found by the search can be gone (or not yet mapped) when its geometry is asked.
@@ -78,6 +101,12 @@ if [ -z "$WID" ] || [ "$WIDTH" -lt 1017 ]; then
 fi
 echo "$WIDTH $HEIGHT" >"$OUT/window.txt"
 
+# An ended program stays a zombie until it is waited for: that is not running.
+running() {
+    state=$(ps -o stat= -p "$1" 2>/dev/null) || return 1
+    [ "${state#Z}" = "$state" ]
+}
+
 for step in "$@"; do
     case "$step" in
         wait:*) sleep "$(awk "BEGIN { print ${step#wait:} / 1000 }")" ;;
@@ -86,6 +115,16 @@ for step in "$@"; do
             xdotool mousemove --window "$WID" "${xy%,*}" "${xy#*,}" click 1
             ;;
         shot:*) import -window "$WID" "$OUT/${step#shot:}.png" ;;
+        gone:*)
+            for _ in $(seq $((${step#gone:} / 50))); do
+                running "$PROGRAM" || break
+                sleep 0.05
+            done
+            if running "$PROGRAM"; then
+                echo "the program did not end within ${step#gone:} ms" >&2
+                exit 1
+            fi
+            ;;
         *) echo "unknown step: $step" >&2; exit 2 ;;
     esac
 done
