@@ -47,14 +47,13 @@ cleanup() {
 }
 trap cleanup EXIT INT TERM
 
-# A display number nobody holds.
-DISPLAY_NUMBER=90
-while [ -e "/tmp/.X${DISPLAY_NUMBER}-lock" ] || [ -e "/tmp/.X11-unix/X${DISPLAY_NUMBER}" ]; do
-    DISPLAY_NUMBER=$((DISPLAY_NUMBER + 1))
-done
-export DISPLAY=":$DISPLAY_NUMBER"
-Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+# Xvfb takes a display number nobody holds and says which: tests started side by side
+# cannot race for one.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
 PIDS="$! $PIDS"
+for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
+[ -s "$WORK/display" ] || { echo "Xvfb did not start" >&2; cat "$WORK/xvfb.log" >&2; exit 1; }
+export DISPLAY=":$(head -n 1 "$WORK/display")"
 for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
 openbox >"$WORK/openbox.log" 2>&1 &
 PIDS="$! $PIDS"
