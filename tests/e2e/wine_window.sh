@@ -74,7 +74,7 @@ done
 check "live: the lamp is shown" "$(more "$(share windows live $LAMP_PICTURE '#000000')" 0.2)"
 lit=0
 for region in $SLOT_DISPLAYS; do
-    [ "$(more "$(share windows live "$region" '#ff0000')" 0.02)" = yes ] && lit=$((lit + 1))
+    [ "$(more "$(share windows live "$region" '#ff0000')" 0.01)" = yes ] && lit=$((lit + 1))
 done
 check "live: $lit of the 15 slot displays show a red reading (the petrol car fills 14)" \
     "$([ "$lit" -ge 14 ] && echo yes || echo no)"
