@@ -82,7 +82,11 @@ check "codes: the trouble code row is lit" "$(more "$(share windows codes $TROUB
 
 # shellcheck disable=SC2086 # the regions are words
 {
-    same_leds banner $MENU_LINES
+    # Not the banner: Wine copies a window's drawing to the X screen at most every 50 ms,
+    # and only while the program takes messages. The banner tick draws and then blocks for
+    # 3 s, so the screen may show its last lines half drawn until the pause ends (on
+    # Windows the drawing is on screen at once). The same lines are compared from the
+    # start screen on.
     same_leds start $MENU_LINES
     same_leds connect $MENU_LINES $INFO_FIELDS
     same_leds live $MENU_LINES $INFO_FIELDS $SLOT_DISPLAYS
