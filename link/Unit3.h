@@ -31,6 +31,11 @@ public:
     bool timedOut() const override { return timedOut_; }
 
 private:
+#ifdef _WIN32
+    // The open without its message; false when CreateFileA gave no handle.
+    bool openByIndex(std::uint8_t index);
+#endif
+
     MessageSink showMessage_;
     bool timedOut_ = false;
 #ifdef _WIN32

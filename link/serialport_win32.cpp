@@ -15,6 +15,11 @@ HANDLE handleOf(void* h) {
     return static_cast<HANDLE>(h);
 }
 
+// Null before any open, INVALID_HANDLE_VALUE after a failed one: neither is a port.
+bool isPort(void* h) {
+    return h != nullptr && handleOf(h) != INVALID_HANDLE_VALUE;
+}
+
 }  // namespace
 
 SerialPort::SerialPort(MessageSink showMessage) : showMessage_(std::move(showMessage)) {}
@@ -22,16 +27,17 @@ SerialPort::SerialPort(MessageSink showMessage) : showMessage_(std::move(showMes
 SerialPort::~SerialPort() {
     // The handle of a port left open is released when the process ends; closing it here
     // as well is harmless and keeps a test's ports from piling up.
-    if (portHandle_ != nullptr && handleOf(portHandle_) != INVALID_HANDLE_VALUE) closePort();
+    if (isPort(portHandle_)) closePort();
 }
 
-void SerialPort::openPort(std::uint8_t index) {
-    if (index > 7) return;  // COM1..COM8 only
+bool SerialPort::openByIndex(std::uint8_t index) {
     const std::string name = "COM" + std::to_string(index + 1);
+    // Exclusive (no sharing) and without overlapped I/O: every call below waits for its end.
     portHandle_ = CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
-    // Only speed, data bits and parity are forced; everything else stays as the driver has
-    // it. Run on whatever handle came back: the calls fail quietly on an invalid one.
+    // Only speed, data bits and parity are forced; stop bits, handshake and the special
+    // characters stay as the driver has them. Run on whatever handle came back: on an
+    // invalid one both calls fail quietly.
     DCB settings{};
     settings.DCBlength = sizeof settings;
     GetCommState(handleOf(portHandle_), &settings);
@@ -39,7 +45,29 @@ void SerialPort::openPort(std::uint8_t index) {
     settings.ByteSize = 8;
     settings.Parity = NOPARITY;
     SetCommState(handleOf(portHandle_), &settings);
-    if (handleOf(portHandle_) == INVALID_HANDLE_VALUE && showMessage_) showMessage_("no port");
+    return handleOf(portHandle_) != INVALID_HANDLE_VALUE;
+}
+
+void SerialPort::openPort(std::uint8_t index) {
+    if (index > 7) return;  // COM1..COM8 only
+    // One port at a time: a port still open would otherwise stay held until the end.
+    if (isPort(portHandle_)) closePort();
+    // Only a failed CreateFileA is "no port"; a driver that refuses the settings is not.
+    if (!openByIndex(index) && showMessage_) showMessage_("no port");
+}
+
+bool SerialPort::portHealthy() {
+    if (!isPort(portHandle_)) return false;
+    DWORD errors = 0;
+    COMSTAT status{};
+    // Fails once the device is gone (a USB adapter pulled out); also clears a line error.
+    return ClearCommError(handleOf(portHandle_), &errors, &status) != 0;
+}
+
+void SerialPort::reopenPort(std::uint8_t index) {
+    if (index > 7) return;
+    if (isPort(portHandle_)) closePort();
+    openByIndex(index);
 }
 
 void SerialPort::purgePort() {
@@ -49,10 +77,12 @@ void SerialPort::purgePort() {
 
 void SerialPort::writeByte(std::uint8_t b) {
     DWORD written = 0;
+    // A byte that does not go out shows up as a time-out of the read that follows.
     WriteFile(handleOf(portHandle_), &b, 1, &written, nullptr);
 }
 
 std::uint8_t SerialPort::readByte(std::uint16_t timeoutMs) {
+    // Each byte gets its own total time-out; the interval and write time-outs stay as found.
     COMMTIMEOUTS timeouts{};
     GetCommTimeouts(handleOf(portHandle_), &timeouts);
     timeouts.ReadTotalTimeoutMultiplier = 0;
@@ -67,29 +97,8 @@ std::uint8_t SerialPort::readByte(std::uint16_t timeoutMs) {
 }
 
 void SerialPort::closePort() {
-    CloseHandle(handleOf(portHandle_));
+    // Closing what is no handle is a no-op, but one a debugger stops on.
+    if (isPort(portHandle_)) CloseHandle(handleOf(portHandle_));
     portHandle_ = INVALID_HANDLE_VALUE;
 }
-
-// A port whose handle never opened, or whose device went away (a USB adapter pulled out),
-// fails the status query that an open port always answers.
-bool SerialPort::portHealthy() {
-    const HANDLE h = handleOf(portHandle_);
-    if (h == nullptr || h == INVALID_HANDLE_VALUE) return false;
-    DWORD errors = 0;
-    COMSTAT status{};
-    return ClearCommError(h, &errors, &status) != 0;
-}
-
-// The same open as at start-up, without its "no port" box: the caller's screen reports a
-// port that stays unusable.
-void SerialPort::reopenPort(std::uint8_t index) {
-    const HANDLE h = handleOf(portHandle_);
-    if (h != nullptr && h != INVALID_HANDLE_VALUE) CloseHandle(h);
-    portHandle_ = INVALID_HANDLE_VALUE;
-    const MessageSink quiet = std::exchange(showMessage_, nullptr);
-    openPort(index);
-    showMessage_ = quiet;
-}
-
 #endif

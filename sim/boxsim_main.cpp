@@ -19,7 +19,7 @@ void requestStop(int) {
 void printHelp() {
     std::printf(
         "usage: eobd-boxsim [--vehicle petrol|diesel|j1850|nocar] [--port N] [--dir DIR]\n"
-        "                   [--no-pacing]\n"
+        "                   [--protocol WORD] [--still] [--no-pacing]\n"
         "\n"
         "Serves a simulated OBD interface box with a car behind it on a pseudo-terminal and\n"
         "links it as DIR/COM<N>, where the tester looks for its port (COM1 for the port digit\n"
@@ -33,6 +33,9 @@ void printHelp() {
         "                  nocar:  a box with no car behind it (protocol word 0)\n"
         "  --port N        link as COM<N>, N from 1 to 8 (default 1)\n"
         "  --dir DIR       folder for the link (default .)\n"
+        "  --protocol WORD report this protocol word instead of the car's own (1 to 65535);\n"
+        "                  the frames take that protocol's layout: 128 is 11-bit CAN\n"
+        "  --still         readings keep their first values, so two runs show the same\n"
         "  --no-pacing     send answers at once instead of at 9600 baud\n"
         "  --help          this text\n");
 }
@@ -42,6 +45,8 @@ struct Args {
     int port = 1;
     std::string dir = ".";
     bool pacing = true;
+    unsigned long protocol = 0;  // 0: the car's own
+    bool still = false;
 };
 
 // False after printing why the command line cannot be used.
@@ -53,6 +58,17 @@ bool parse(int argc, char** argv, Args& args, bool& help) {
             help = true;
         } else if (a == "--no-pacing") {
             args.pacing = false;
+        } else if (a == "--still") {
+            args.still = true;
+        } else if (a == "--protocol" && hasValue) {
+            const std::string n = argv[++i];
+            char* end = nullptr;
+            args.protocol = std::strtoul(n.c_str(), &end, 10);
+            if (n.empty() || *end != '\0' || args.protocol < 1 || args.protocol > 65535) {
+                std::fprintf(stderr, "eobd-boxsim: --protocol takes 1 to 65535, not %s\n",
+                             n.c_str());
+                return false;
+            }
         } else if (a == "--vehicle" && hasValue) {
             args.vehicle = argv[++i];
         } else if (a == "--dir" && hasValue) {
@@ -88,6 +104,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "eobd-boxsim: unknown vehicle %s (see --help)\n",
                      args.vehicle.c_str());
         return 2;
+    }
+    if (args.protocol != 0) vehicle.protocolMask = static_cast<std::uint16_t>(args.protocol);
+    if (args.still) {
+        for (auto& [pid, value] : vehicle.mode1Values) value = sim::fixedValue(value(0));
     }
     sim::BoxOptions options;
     if (!args.pacing) options.bytePeriodUs = 0;

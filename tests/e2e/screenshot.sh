@@ -5,11 +5,15 @@
 #
 # A fresh Xvfb display with openbox, a temporary working folder holding the sample
 # menutexts.txt and DTCtexts.txt (or $MENUTEXTS / $DTCTEXTS), eobd-boxsim serving VEHICLE
-# (default petrol) as COM1 there, and eobd started there and waited for until maximised.
+# (default petrol) as COM<$EOBD_PORT> (default 1) there, and eobd started there and waited
+# for until maximised. EOBD may be the Windows build, eobd.exe: it then runs under Wine in
+# the prefix folder $EOBD_WINEPREFIX, whose COM port is linked to the same simulator.
+# $EOBD_BOXSIM_OPTIONS are passed on to the simulator.
 # Steps, in order (x,y in the window's client coordinates):
 #   wait:MS        let MS milliseconds pass
 #   click:X,Y      left click
 #   shot:NAME      screenshot of the window's client area to OUT_DIR/NAME.png,
+#   gone:MS        the program must end within MS milliseconds
 # so pixel checks use the same client coordinates as the clicks. OUT_DIR/window.txt
 # receives the window's size ("W H"). Everything started here is stopped on exit.
 # With EOBD_LAUNCHER set, that launcher is started with --simulator VEHICLE instead, and
@@ -17,7 +21,7 @@
 set -eu
 
 if [ $# -lt 5 ]; then
-    sed -n '2,14p' "$0" >&2
+    sed -n '2,19p' "$0" >&2
     exit 2
 fi
 EOBD=$(realpath "$1") BOXSIM=$(realpath "$2") SOURCE=$(realpath "$3") OUT=$4
@@ -26,24 +30,32 @@ VEHICLE=petrol
 if [ "$1" != "--" ]; then VEHICLE=$1; shift; fi
 [ "$1" = "--" ] && shift
 
+PORT=${EOBD_PORT:-1}
+WINDOWS=""
+case "$EOBD" in *.exe) WINDOWS=yes ;; esac
+if [ -n "$WINDOWS" ]; then
+    . "$(dirname "$0")/wine.sh"
+    : "${EOBD_WINEPREFIX:?the Windows build runs in the Wine prefix folder EOBD_WINEPREFIX}"
+fi
+
 mkdir -p "$OUT"
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/eobd-e2e-XXXXXX")
 PIDS=""
 cleanup() {
+    [ -z "$WINDOWS" ] || wine_down
     for p in $PIDS; do kill "$p" 2>/dev/null || true; done
     for p in $PIDS; do wait "$p" 2>/dev/null || true; done
     rm -rf "$WORK"
 }
 trap cleanup EXIT INT TERM
 
-# A display number nobody holds.
-DISPLAY_NUMBER=90
-while [ -e "/tmp/.X${DISPLAY_NUMBER}-lock" ] || [ -e "/tmp/.X11-unix/X${DISPLAY_NUMBER}" ]; do
-    DISPLAY_NUMBER=$((DISPLAY_NUMBER + 1))
-done
-export DISPLAY=":$DISPLAY_NUMBER"
-Xvfb "$DISPLAY" -screen 0 "${XVFB_SCREEN:-1280x1024x24}" -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+# Xvfb takes a display number nobody holds and says which: tests started side by side
+# cannot race for one.
+Xvfb -displayfd 3 -screen 0 "${XVFB_SCREEN:-1280x1024x24}" -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
 PIDS="$! $PIDS"
+for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
+[ -s "$WORK/display" ] || { echo "Xvfb did not start" >&2; cat "$WORK/xvfb.log" >&2; exit 1; }
+export DISPLAY=":$(head -n 1 "$WORK/display")"
 for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
 openbox >"$WORK/openbox.log" 2>&1 &
 PIDS="$! $PIDS"
@@ -52,19 +64,30 @@ for _ in $(seq 100); do xdotool get_num_desktops >/dev/null 2>&1 && break; sleep
 
 if [ -n "${EOBD_LAUNCHER:-}" ]; then
     "$EOBD_LAUNCHER" --simulator "$VEHICLE" >"$WORK/eobd.log" 2>&1 &
-    PIDS="$! $PIDS"
+    PROGRAM=$!
+    PIDS="$PROGRAM $PIDS"
 else
-    cp "${MENUTEXTS:-$SOURCE/assets/menutexts.txt}" "$WORK/menutexts.txt"
+    # The port digit is the first character of the second line.
+    sed "2s/^./$PORT/" "${MENUTEXTS:-$SOURCE/assets/menutexts.txt}" >"$WORK/menutexts.txt"
     DTC=${DTCTEXTS:-$SOURCE/assets/DTCtexts.txt}
     [ -f "$DTC" ] && cp "$DTC" "$WORK/DTCtexts.txt"
 
-    "$BOXSIM" --vehicle "$VEHICLE" --port 1 --dir "$WORK" >"$WORK/boxsim.log" 2>&1 &
+    # shellcheck disable=SC2086 # the options are words
+    "$BOXSIM" --vehicle "$VEHICLE" --port "$PORT" --dir "$WORK" ${EOBD_BOXSIM_OPTIONS:-} \
+        >"$WORK/boxsim.log" 2>&1 &
     PIDS="$! $PIDS"
-    for _ in $(seq 100); do [ -L "$WORK/COM1" ] && break; sleep 0.1; done
-    [ -L "$WORK/COM1" ] || { echo "the simulator did not link COM1" >&2; cat "$WORK/boxsim.log" >&2; exit 1; }
+    for _ in $(seq 100); do [ -L "$WORK/COM$PORT" ] && break; sleep 0.1; done
+    [ -L "$WORK/COM$PORT" ] || { echo "the simulator did not link COM$PORT" >&2; cat "$WORK/boxsim.log" >&2; exit 1; }
 
-    (cd "$WORK" && exec env QT_QPA_PLATFORM=xcb "$EOBD") >"$WORK/eobd.log" 2>&1 &
-    PIDS="$! $PIDS"
+    if [ -n "$WINDOWS" ]; then
+        wine_up "$EOBD_WINEPREFIX"
+        wine_link_com "$PORT" "$(readlink "$WORK/COM$PORT")"
+        (cd "$WORK" && exec wine "$EOBD") >"$WORK/eobd.log" 2>&1 &
+    else
+        (cd "$WORK" && exec env QT_QPA_PLATFORM=xcb "$EOBD") >"$WORK/eobd.log" 2>&1 &
+    fi
+    PROGRAM=$!
+    PIDS="$PROGRAM $PIDS"
 fi
 
 # The window is ready once the window manager has maximised it over the whole layout.
@@ -85,6 +108,12 @@ if [ -z "$WID" ] || [ "$WIDTH" -lt 1017 ]; then
 fi
 echo "$WIDTH $HEIGHT" >"$OUT/window.txt"
 
+# An ended program stays a zombie until it is waited for: that is not running.
+running() {
+    state=$(ps -o stat= -p "$1" 2>/dev/null) || return 1
+    [ "${state#Z}" = "$state" ]
+}
+
 for step in "$@"; do
     case "$step" in
         wait:*) sleep "$(awk "BEGIN { print ${step#wait:} / 1000 }")" ;;
@@ -93,6 +122,16 @@ for step in "$@"; do
             xdotool mousemove --window "$WID" "${xy%,*}" "${xy#*,}" click 1
             ;;
         shot:*) import -window "$WID" "$OUT/${step#shot:}.png" ;;
+        gone:*)
+            for _ in $(seq $((${step#gone:} / 50))); do
+                running "$PROGRAM" || break
+                sleep 0.05
+            done
+            if running "$PROGRAM"; then
+                echo "the program did not end within ${step#gone:} ms" >&2
+                exit 1
+            fi
+            ;;
         *) echo "unknown step: $step" >&2; exit 2 ;;
     esac
 done
