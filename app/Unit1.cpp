@@ -1,5 +1,6 @@
 #include "Unit1.h"
 
+#include <QCoreApplication>
 #include <QScopedValueRollback>
 #include <array>
 #include <exception>
@@ -55,6 +56,7 @@ Step stepOf(ScreenState state) {
 }
 
 constexpr int tickIntervalMs = 100;
+constexpr int waitingClicksBudgetMs = 50;
 
 }  // namespace
 
@@ -107,6 +109,8 @@ void TForm1::ontimer() {
     if (tickRunning_) return;
     // Cleared again when the tick ends, also when its step throws.
     QScopedValueRollback running(tickRunning_, true);
+    handleWaitingClicks();
+    if (exited_) return;
     Step step = stepOf(state.screenState);
     if (!step) return;
     try {
@@ -115,6 +119,15 @@ void TForm1::ontimer() {
         // screenState is left as it was, so the failed step runs again on the next tick.
         messages.showError(std::string(e.what()) + ".");
     }
+}
+
+// Clicks made while the last tick blocked the thread wait in the window system's queue, and
+// after a long tick the overdue timer can be dispatched ahead of them (X11 does): this tick
+// would then run the step of the state the user just left. They are handled here first, in
+// their order, so the tick performs the state they chose. Ticks fired meanwhile return at
+// once; the budget only bounds a flood of input.
+void TForm1::handleWaitingClicks() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, waitingClicksBudgetMs);
 }
 
 void TForm1::tamamclick() {
@@ -179,6 +192,8 @@ void TForm1::onffziclick() {
 }
 
 void TForm1::cikClick() {
+    // No step runs after Exit, not even a tick that started just before the click was seen.
+    exited_ = true;
     link.port().closePort();
     close();
 }

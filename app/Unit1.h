@@ -74,8 +74,10 @@ public:
 
 private:
     diag::Screen screenView();
+    void handleWaitingClicks();
 
     diag::Screen screen_;
     diag::StepContext context_;
     bool tickRunning_ = false;
+    bool exited_ = false;
 };

@@ -139,8 +139,10 @@ Answer BoxCore::startCommand(std::uint8_t command) {
     if (command < 2 || command > 6) return {};  // not a command: the box ignores it
     ++commandsSeen_;
     const std::uint32_t gap = options_.reactionUs + options_.bytePeriodUs;
-    if (command != 2) return applyFaults(identityBytes(command), answer::idStatus, gap);
-    Answer ack = applyFaults({ackByte}, answer::ack, gap);
+    const std::uint32_t slowGap = gap + options_.slowAnswerUs;
+    if (command == 3) return applyFaults(identityBytes(command), answer::idStatus, gap);
+    if (command != 2) return applyFaults(identityBytes(command), answer::idStatus, slowGap);
+    Answer ack = applyFaults({ackByte}, answer::ack, slowGap);
     // A box whose acknowledge did not go out as 6 has not taken the request on.
     const bool accepted = !ack.hangUp && !ack.bytes.empty() && ack.bytes[0].value == ackByte;
     stage_ = accepted ? Stage::wantMode : Stage::idle;
@@ -169,7 +171,8 @@ Answer BoxCore::finishRequest(std::uint8_t mode, std::uint8_t pid, std::int64_t 
     stage_ = Stage::idle;
     ++requests_[{mode, pid}];
     std::vector<std::uint8_t> frame = carFrame(mode, pid, nowUs / 1000.0);
-    const std::uint32_t gap = options_.reactionUs + vehicle_.responseUs + options_.bytePeriodUs;
+    const std::uint32_t gap = options_.reactionUs + vehicle_.responseUs +
+                              options_.bytePeriodUs + options_.slowAnswerUs;
     if (frame.empty()) {
         if (options_.noAnswer == NoAnswer::silent) return {};
         return applyFaults({statusNoData}, answer::status, gap);

@@ -85,6 +85,9 @@ struct BoxOptions {
     std::uint32_t bytePeriodUs = 1042;  // 10 bits at 9600 baud; 0: bytes take no time
     std::uint32_t reactionUs = 2000;    // from a command byte to the box's first answer byte
     NoAnswer noAnswer = NoAnswer::refuse;
+    // A slow box: the acknowledge and the status of a request, and the status of commands
+    // 4 to 6, come this much later (the presence answer stays prompt, as a ping needs it).
+    std::uint32_t slowAnswerUs = 0;
 };
 
 // One byte on its way to the PC: gapUs after the byte before it (for the first byte of an

@@ -1,6 +1,7 @@
 // eobd-boxsim: an interface box with a simulated car on a pseudo-terminal, so the tester
 // can be tried without hardware: it opens COM<n> of its working folder, which is linked here.
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -19,7 +20,8 @@ void requestStop(int) {
 void printHelp() {
     std::printf(
         "usage: eobd-boxsim [--vehicle petrol|diesel|j1850|nocar] [--port N] [--dir DIR]\n"
-        "                   [--protocol WORD] [--still] [--no-pacing]\n"
+        "                   [--protocol WORD] [--still] [--no-pacing] [--late MS]\n"
+        "                   [--log FILE]\n"
         "\n"
         "Serves a simulated OBD interface box with a car behind it on a pseudo-terminal and\n"
         "links it as DIR/COM<N>, where the tester looks for its port (COM1 for the port digit\n"
@@ -37,6 +39,9 @@ void printHelp() {
         "                  the frames take that protocol's layout: 128 is 11-bit CAN\n"
         "  --still         readings keep their first values, so two runs show the same\n"
         "  --no-pacing     send answers at once instead of at 9600 baud\n"
+        "  --late MS       a slow box: the acknowledge and status of every request, and\n"
+        "                  the status of commands 4 to 6, come MS (1 to 10000) ms late\n"
+        "  --log FILE      append every byte the PC sends to FILE, one per line in hex\n"
         "  --help          this text\n");
 }
 
@@ -47,7 +52,20 @@ struct Args {
     bool pacing = true;
     unsigned long protocol = 0;  // 0: the car's own
     bool still = false;
+    unsigned long lateMs = 0;
+    std::string log;
 };
+
+// A whole number from first to last, or false after printing why not.
+bool parseNumber(const char* option, const std::string& text, unsigned long first,
+                 unsigned long last, unsigned long& value) {
+    char* end = nullptr;
+    value = std::strtoul(text.c_str(), &end, 10);
+    if (!text.empty() && *end == '\0' && value >= first && value <= last) return true;
+    std::fprintf(stderr, "eobd-boxsim: %s takes %lu to %lu, not %s\n", option, first, last,
+                 text.c_str());
+    return false;
+}
 
 // False after printing why the command line cannot be used.
 bool parse(int argc, char** argv, Args& args, bool& help) {
@@ -61,14 +79,11 @@ bool parse(int argc, char** argv, Args& args, bool& help) {
         } else if (a == "--still") {
             args.still = true;
         } else if (a == "--protocol" && hasValue) {
-            const std::string n = argv[++i];
-            char* end = nullptr;
-            args.protocol = std::strtoul(n.c_str(), &end, 10);
-            if (n.empty() || *end != '\0' || args.protocol < 1 || args.protocol > 65535) {
-                std::fprintf(stderr, "eobd-boxsim: --protocol takes 1 to 65535, not %s\n",
-                             n.c_str());
-                return false;
-            }
+            if (!parseNumber("--protocol", argv[++i], 1, 65535, args.protocol)) return false;
+        } else if (a == "--late" && hasValue) {
+            if (!parseNumber("--late", argv[++i], 1, 10000, args.lateMs)) return false;
+        } else if (a == "--log" && hasValue) {
+            args.log = argv[++i];
         } else if (a == "--vehicle" && hasValue) {
             args.vehicle = argv[++i];
         } else if (a == "--dir" && hasValue) {
@@ -111,6 +126,7 @@ int main(int argc, char** argv) {
     }
     sim::BoxOptions options;
     if (!args.pacing) options.bytePeriodUs = 0;
+    options.slowAnswerUs = static_cast<std::uint32_t>(args.lateMs * 1000);
 
     sim::PtyServer server(vehicle, options);
     if (!server.open() || !server.linkAs(args.dir, args.port)) {
@@ -123,9 +139,24 @@ int main(int argc, char** argv) {
     // Closing the terminal it runs in stops it as cleanly as Ctrl-C: the link goes too.
     for (const int stopSignal : {SIGINT, SIGTERM, SIGHUP}) sigaction(stopSignal, &sa, nullptr);
 
+    std::FILE* log = nullptr;
+    if (!args.log.empty()) {
+        log = std::fopen(args.log.c_str(), "a");
+        if (!log) {
+            std::fprintf(stderr, "eobd-boxsim: cannot write %s\n", args.log.c_str());
+            return 1;
+        }
+        // Line by line, so that a test watching the file sees each byte as it comes.
+        server.onInput([log](std::uint8_t b) {
+            std::fprintf(log, "%02X\n", b);
+            std::fflush(log);
+        });
+    }
+
     std::printf("serving %s on %s, linked as %s\n", vehicle.name.c_str(),
                 server.slavePath().c_str(), server.linkPath().c_str());
     std::fflush(stdout);
     server.serve([] { return stopRequested == 0; });
+    if (log) std::fclose(log);
     return 0;
 }

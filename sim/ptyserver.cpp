@@ -112,6 +112,7 @@ void PtyServer::takeInput() {
     const ssize_t n = read(master_, buf, sizeof buf);
     for (ssize_t i = 0; i < n; ++i) {
         const std::int64_t now = nowUs();
+        if (onInput_) onInput_(buf[i]);
         const Answer answer = core_.receive(buf[i], now - startUs_);
         const std::int64_t lastUs = putOnLine(answer, now, core_.options().bytePeriodUs, due_);
         if (answer.hangUp) hangUpAtUs_ = lastUs;

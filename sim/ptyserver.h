@@ -7,6 +7,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "sim/boxcore.h"
 
@@ -36,6 +37,9 @@ public:
     // Arm before serve() or from the serving thread only.
     BoxCore& core() { return core_; }
 
+    // Called with every byte the PC sends, as it arrives (for a record of the exchange).
+    void onInput(std::function<void(std::uint8_t)> seen) { onInput_ = std::move(seen); }
+
 private:
     std::int64_t nowUs() const;
     void takeInput();
@@ -48,6 +52,7 @@ private:
     std::string slavePath_;
     std::string linkPath_;
     std::string error_;
+    std::function<void(std::uint8_t)> onInput_;
     std::deque<WireByte> due_;
     std::int64_t hangUpAtUs_ = -1;
     std::int64_t startUs_ = 0;

@@ -14,6 +14,7 @@
 #   click:X,Y      left click
 #   shot:NAME      screenshot of the window's client area to OUT_DIR/NAME.png,
 #   gone:MS        the program must end within MS milliseconds
+#   until:COMMAND  wait (at most 60 s) until the shell command succeeds, checked every 10 ms
 # so pixel checks use the same client coordinates as the clicks. OUT_DIR/window.txt
 # receives the window's size ("W H"). Everything started here is stopped on exit.
 # With EOBD_LAUNCHER set, that launcher is started with --simulator VEHICLE instead, and
@@ -21,7 +22,7 @@
 set -eu
 
 if [ $# -lt 5 ]; then
-    sed -n '2,19p' "$0" >&2
+    sed -n '2,20p' "$0" >&2
     exit 2
 fi
 EOBD=$(realpath "$1") BOXSIM=$(realpath "$2") SOURCE=$(realpath "$3") OUT=$4
@@ -131,6 +132,14 @@ for step in "$@"; do
                 echo "the program did not end within ${step#gone:} ms" >&2
                 exit 1
             fi
+            ;;
+        until:*)
+            tries=6000
+            until sh -c "${step#until:}"; do
+                tries=$((tries - 1))
+                [ "$tries" -gt 0 ] || { echo "waited in vain for: ${step#until:}" >&2; exit 1; }
+                sleep 0.01
+            done
             ;;
         *) echo "unknown step: $step" >&2; exit 2 ;;
     esac
