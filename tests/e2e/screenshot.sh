@@ -64,7 +64,7 @@ PIDS="$! $PIDS"
 for _ in $(seq 100); do xdotool get_num_desktops >/dev/null 2>&1 && break; sleep 0.1; done
 
 if [ -n "${EOBD_LAUNCHER:-}" ]; then
-    "$EOBD_LAUNCHER" --simulator "$VEHICLE" >"$WORK/eobd.log" 2>&1 &
+    env QT_QPA_PLATFORM=xcb "$EOBD_LAUNCHER" --simulator "$VEHICLE" >"$WORK/eobd.log" 2>&1 &
     PROGRAM=$!
     PIDS="$PROGRAM $PIDS"
 else

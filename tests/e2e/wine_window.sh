@@ -68,7 +68,11 @@ same_leds() {
 
 check "both windows open at the same size" \
     "$([ "$(cat "$OUT/linux/window.txt")" = "$(cat "$OUT/windows/window.txt")" ] && echo yes || echo no)"
-for shot in banner start connect live codes; do
+# Wine puts a window's drawing on the X screen only while the program takes messages, so
+# the banner, drawn just before the tick blocks for 3 s, may not be on screen yet (see
+# below): only reported here (e2e_start_screens checks the banner of the Linux build).
+echo "info: banner under Wine: $(more "$(share windows banner $MENU_LINES '#00ff00')" 0.02) (lit green)"
+for shot in start connect live codes; do
     check "$shot: menu lines are lit green" "$(more "$(share windows $shot $MENU_LINES '#00ff00')" 0.02)"
 done
 check "live: the lamp is shown" "$(more "$(share windows live $LAMP_PICTURE '#000000')" 0.2)"
