@@ -93,12 +93,16 @@ fi
 
 # The window is ready once the window manager has maximised it over the whole layout.
 # A window found by the search can be gone (or not yet mapped) when its geometry is asked.
+# Under heavy load the window manager can miss the program's request to be maximised (the
+# window keeps its restored 746 x 649); after 10 s it is then sized to the screen, as a
+# maximised window is.
 WID="" WIDTH=0 HEIGHT=0
-for _ in $(seq 600); do
+for i in $(seq 600); do
     WID=$(xdotool search --onlyvisible --name '^tarvik$' 2>/dev/null | head -n 1 || true)
     if [ -n "$WID" ] && geometry=$(xdotool getwindowgeometry --shell "$WID" 2>/dev/null); then
         eval "$geometry"
         [ "$WIDTH" -ge 1017 ] && [ "$HEIGHT" -ge 705 ] && break
+        [ "$i" -eq 200 ] && xdotool windowsize "$WID" 100% 100% 2>/dev/null || true
     fi
     sleep 0.05
 done
