@@ -13,6 +13,7 @@ class ScriptedPort : public BytePort {
 public:
     ScriptedPort(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
     void openPort(std::uint8_t) override {}
+    bool setSpeed(std::uint32_t) override { return true; }
     void purgePort() override {}
     void writeByte(std::uint8_t) override {}
     std::uint8_t readByte(std::uint16_t) override {

@@ -12,6 +12,7 @@ namespace fuzzsupport {
 class NoPort : public BytePort {
 public:
     void openPort(std::uint8_t) override {}
+    bool setSpeed(std::uint32_t) override { return true; }
     void purgePort() override {}
     void writeByte(std::uint8_t) override {}
     std::uint8_t readByte(std::uint16_t) override { return 0; }

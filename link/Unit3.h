@@ -26,6 +26,7 @@ public:
     void writeByte(std::uint8_t b) override;
     std::uint8_t readByte(std::uint16_t timeoutMs) override;
     void closePort() override;
+    bool setSpeed(std::uint32_t baud) override;
     bool portHealthy() override;
     void reopenPort(std::uint8_t index) override;
     bool timedOut() const override { return timedOut_; }

@@ -15,6 +15,10 @@ public:
     // Waits at most timeoutMs for one byte. No byte, for any reason: timedOut() true, result 0.
     virtual std::uint8_t readByte(std::uint16_t timeoutMs) = 0;
     virtual void closePort() = 0;
+    // Sets the speed of the open line in bits per second, 8 data bits, no parity. The open
+    // sets 9600, the box's speed; an ELM327 adapter listens at one of several others. False
+    // when no port is open or the port cannot take that speed (the line is then as before).
+    virtual bool setSpeed(std::uint32_t baud) = 0;
     // True when the port is open and its line has neither hung up nor failed.
     virtual bool portHealthy() = 0;
     // Closes whatever is open and opens COM<index + 1> again, quietly: no "no port" message

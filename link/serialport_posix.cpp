@@ -73,6 +73,25 @@ int openTerminal(std::uint8_t index) {
     return -1;
 }
 
+// The speeds the tester uses: the box's 9600 and the rates ELM327 adapters listen at.
+struct Speed {
+    std::uint32_t baud;
+    speed_t code;
+};
+constexpr Speed speeds[] = {
+    {9600, B9600},     {19200, B19200},   {38400, B38400},   {57600, B57600},
+    {115200, B115200}, {230400, B230400}, {500000, B500000},
+};
+
+bool speedCode(std::uint32_t baud, speed_t& code) {
+    for (const Speed& s : speeds) {
+        if (s.baud != baud) continue;
+        code = s.code;
+        return true;
+    }
+    return false;
+}
+
 std::int64_t nowMs() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
@@ -105,6 +124,14 @@ bool SerialPort::portHealthy() {
     pollfd p{fd_, 0, 0};  // hang-up, error and a closed descriptor are reported unasked
     if (poll(&p, 1, 0) < 0) return false;
     return (p.revents & (POLLHUP | POLLERR | POLLNVAL)) == 0;
+}
+
+bool SerialPort::setSpeed(std::uint32_t baud) {
+    speed_t code{};
+    termios tio{};
+    if (fd_ < 0 || !speedCode(baud, code) || tcgetattr(fd_, &tio) != 0) return false;
+    return cfsetispeed(&tio, code) == 0 && cfsetospeed(&tio, code) == 0 &&
+           tcsetattr(fd_, TCSADRAIN, &tio) == 0;
 }
 
 void SerialPort::purgePort() {

@@ -70,6 +70,15 @@ void SerialPort::reopenPort(std::uint8_t index) {
     openByIndex(index);
 }
 
+bool SerialPort::setSpeed(std::uint32_t baud) {
+    if (!isPort(portHandle_)) return false;
+    DCB settings{};
+    settings.DCBlength = sizeof settings;
+    if (!GetCommState(handleOf(portHandle_), &settings)) return false;
+    settings.BaudRate = baud;
+    return SetCommState(handleOf(portHandle_), &settings) != 0;
+}
+
 void SerialPort::purgePort() {
     PurgeComm(handleOf(portHandle_), PURGE_TXCLEAR);
     PurgeComm(handleOf(portHandle_), PURGE_RXCLEAR);

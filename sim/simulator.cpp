@@ -25,6 +25,7 @@ void SimulatedBox::reopenPort(std::uint8_t index) {
 // live line, whatever became of the one before.
 bool SimulatedBox::tryOpen(std::uint8_t index) {
     openIndex_ = index;
+    speed_ = 9600;
     const bool deviceGone = !lineUp() && !replugged_;
     open_ = !openFails_ && !deviceGone;
     if (open_ && !lineUp()) {
@@ -51,7 +52,7 @@ void SimulatedBox::purgePort() {
 void SimulatedBox::writeByte(std::uint8_t b) {
     if (commands_.empty()) commands_.emplace_back();
     commands_.back().push_back(b);
-    if (!open_ || !lineUp()) return;  // the byte goes nowhere
+    if (!open_ || !lineUp() || speed_ != 9600) return;  // the byte goes nowhere
     schedule(core_.receive(b, nowUs_));
 }
 
@@ -95,6 +96,12 @@ void SimulatedBox::closePort() {
     ++closeCalls_;
     open_ = false;
     pending_.clear();
+}
+
+bool SimulatedBox::setSpeed(std::uint32_t baud) {
+    if (!open_) return false;
+    speed_ = baud;
+    return true;
 }
 
 void SimulatedBox::addNoise(const std::vector<std::uint8_t>& bytes) {

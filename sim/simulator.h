@@ -29,6 +29,10 @@ public:
     void writeByte(std::uint8_t b) override;
     std::uint8_t readByte(std::uint16_t timeoutMs) override;
     void closePort() override;
+    // The box listens at 9600 baud only: at any other speed its bytes and the PC's are
+    // garbage to each other, so nothing the PC sends reaches it and it stays silent.
+    bool setSpeed(std::uint32_t baud) override;
+    std::uint32_t speed() const { return speed_; }
     // Open, and the line has not dropped.
     bool portHealthy() override { return open_ && lineUp(); }
     // Quiet: a failing open here shows nothing.
@@ -84,6 +88,7 @@ private:
     bool open_ = false;
     bool openFails_ = false;
     int openIndex_ = -1;
+    std::uint32_t speed_ = 9600;
     std::size_t openCalls_ = 0;
     std::size_t reopenCalls_ = 0;
     std::size_t closeCalls_ = 0;
