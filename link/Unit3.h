@@ -81,6 +81,9 @@ public:
     std::uint8_t lastReply = 0;
     std::array<std::uint8_t, 255> rxBuffer{};
     std::array<std::uint8_t, 6> replyData{};  // A..F
+    // How many of A..F the answer that last filled replyData carried (0 to 6); a reading
+    // that needs more bytes than came has no value in this answer.
+    std::size_t dataLength = 0;
     std::uint16_t protocolMask = 0;
     std::uint16_t firmwareVersion = 0;
     double chipNumber = 0;

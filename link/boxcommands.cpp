@@ -1,4 +1,5 @@
 // The one-byte command protocol of the interface box.
+#include <algorithm>
 #include <cstddef>
 
 #include "link/Unit3.h"
@@ -124,5 +125,6 @@ bool BoxLink::copyReplyData(std::size_t frameLength) {
     const std::size_t first = firstDataIndex(*this);
     if (frameLength <= first) return false;
     for (std::size_t i = 0; i < replyData.size(); ++i) replyData[i] = rxBuffer[first + i];
+    dataLength = std::min(frameLength - first, replyData.size());
     return true;
 }
