@@ -90,7 +90,7 @@ void demoFreezeStep(StepContext& context) {
         placePanel(s, *screen.panel(stored.panel).panel);
     screen.cdtcd->setValue(formatDtc(demoCode));
     for (const DemoFreezeValue& stored : demoFreezeValues)
-        screen.panel(stored.panel).display->setValue(formatFixed(stored.value, 4, 0));
+        screen.panel(stored.panel).display->setValue(formatFixed(stored.value, 4, stored.decimals));
     s.screenState = ScreenState::demoFreezeShown;
 }
 

@@ -34,10 +34,11 @@ bool readStoredValues(diag::StepContext& context) {
         if (!isSupported(context.state.supportedPids, reading.pid)) continue;
         ValuePanel& panel = context.screen.panel(*reading.panel);
         if (showIfUnticked(panel)) continue;
-        const bool answered = link.obdRequest(modeFreezeFrame, reading.pid);
+        const bool answered = requestReading(link, modeFreezeFrame, reading, firstDataByte);
         if (link.timedOut()) return false;
-        // A refused request brings no stored value, and the link still holds the previous
-        // reply: a dark display, never a value the car did not store.
+        // A refused request, or a frame too short for the value, brings no stored value, and
+        // the link still holds the previous reply: a dark display, never a value the car did
+        // not store.
         if (!answered) {
             panel.display->setValue(blankText);
             continue;

@@ -9,12 +9,22 @@ constexpr std::size_t bitmapBytes = 4;
 
 void readBitmap(diag::StepContext& context, std::uint8_t mode, std::uint8_t pid,
                 std::size_t firstDataByte, std::size_t offset) {
-    if (!context.link.obdRequest(mode, pid)) return;
+    if (!requestData(context.link, mode, pid, firstDataByte, bitmapBytes)) return;
     for (std::size_t i = 0; i < bitmapBytes; ++i)
         context.state.supportedPids[offset + i] = context.link.replyData[firstDataByte + i];
 }
 
 }  // namespace
+
+bool requestData(BoxLink& link, std::uint8_t mode, std::uint8_t pid, std::size_t firstDataByte,
+                 std::size_t count) {
+    return link.obdRequest(mode, pid) && link.dataLength >= firstDataByte + count;
+}
+
+bool requestReading(BoxLink& link, std::uint8_t mode, const Reading& reading,
+                    std::size_t firstDataByte) {
+    return requestData(link, mode, reading.pid, firstDataByte, reading.bytes);
+}
 
 void readSupportBitmaps(diag::StepContext& context, std::uint8_t mode, std::size_t firstDataByte) {
     context.state.supportedPids = {};

@@ -32,10 +32,11 @@ void pollStep(StepContext& context) {
     for (const Reading& reading : readingTable) {
         if (!isSupported(context.state.supportedPids, reading.pid)) continue;
         if (reading.panel && showIfUnticked(context.screen.panel(*reading.panel))) continue;
-        const bool answered = link.obdRequest(modeCurrentData, reading.pid);
+        const bool answered = requestReading(link, modeCurrentData, reading, reply::A);
         // A car that stops answering ends the pass; the next tick starts again at PID 01.
         if (link.timedOut()) return;
-        // A refused request carries no data of this reading: its display keeps its text.
+        // A refused request, or a frame too short for the reading, carries no data of it:
+        // its display keeps its text.
         if (!answered) continue;
         showReading(context, reading, link.replyData[reply::A], link.replyData[reply::B]);
     }

@@ -15,14 +15,17 @@ double storedCodes(std::uint8_t a, std::uint8_t) { return a & 0x7F; }
 double percent255(std::uint8_t a, std::uint8_t) { return a * 100 / 255.0; }
 double minus40(std::uint8_t a, std::uint8_t) { return a - 40; }
 double fuelTrim(std::uint8_t a, std::uint8_t) { return a * 100 / 128.0 - 100; }
-double times3(std::uint8_t a, std::uint8_t) { return a * 3; }
 double plain(std::uint8_t a, std::uint8_t) { return a; }
 double quarterWord(std::uint8_t a, std::uint8_t b) { return (a * 256 + b) / 4.0; }
 double advance(std::uint8_t a, std::uint8_t) { return a / 2.0 - 64; }
 double hundredthWord(std::uint8_t a, std::uint8_t b) { return (a * 256 + b) / 100.0; }
 double sensorVolts(std::uint8_t a, std::uint8_t) { return a * 0.005; }
-// PIDs 22 and 23 share this one factor, as the tester has always shown them.
-double tenthWord(std::uint8_t a, std::uint8_t b) { return (a * 256 + b) / 10.0; }
+// Pressures in the units their panels are captioned in, bar for fuel and inches of mercury
+// for the air, from the kPa a count of the standard; the factors in double precision too.
+double fuelBar(std::uint8_t a, std::uint8_t) { return a * 0.03; }                   // 3 kPa
+double railBar(std::uint8_t a, std::uint8_t b) { return (a * 256 + b) * 0.00079; }  // 0.079 kPa
+double tenthWord(std::uint8_t a, std::uint8_t b) { return (a * 256 + b) / 10.0; }   // 10 kPa
+double inchesOfMercury(std::uint8_t a, std::uint8_t) { return a * 0.2953; }         // 1 kPa
 
 constexpr auto none = Place::none;
 constexpr auto always = Place::always;
@@ -33,33 +36,34 @@ constexpr auto diesel = FuelText::diesel;
 
 }  // namespace
 
-// PID, kind, panel, formula, format W:D, layout place, the fuel its presence reveals.
+// PID, kind, panel, formula, data bytes it uses, format W:D, layout place, the fuel its
+// presence reveals.
 constexpr std::array<Reading, 25> readingTable{{
-    {0x01, count,  P::dtcc,       storedCodes,   4, 0, always,    noFuel},
-    {0x02, freeze, std::nullopt,  nullptr,       0, 0, none,      noFuel},
-    {0x04, value,  P::load,       percent255,    4, 0, always,    noFuel},
-    {0x05, value,  P::ect,        minus40,       4, 0, always,    noFuel},
-    {0x06, value,  P::stft1,      fuelTrim,      3, 0, always,    noFuel},
-    {0x07, value,  P::ltft1,      fuelTrim,      3, 0, always,    noFuel},
-    {0x08, value,  P::stft2,      fuelTrim,      3, 0, always,    noFuel},
-    {0x09, value,  P::ltft2,      fuelTrim,      3, 0, always,    noFuel},
-    {0x0A, value,  P::frp,        times3,        4, 0, always,    noFuel},
-    {0x0B, value,  P::map,        plain,         4, 0, always,    noFuel},
-    {0x0C, value,  P::rpm,        quarterWord,   4, 0, always,    noFuel},
-    {0x0D, value,  P::speed,      plain,         4, 0, always,    noFuel},
-    {0x0E, value,  P::adv,        advance,       2, 0, always,    noFuel},
-    {0x0F, value,  P::iat,        minus40,       4, 0, always,    noFuel},
-    {0x10, value,  P::maf,        hundredthWord, 4, 1, always,    noFuel},
-    {0x11, value,  P::app,        percent255,    4, 0, always,    noFuel},
-    {0x14, value,  P::o2b1s1,     sensorVolts,   4, 3, whileFree, petrol},
-    {0x15, value,  P::o2b1s2,     sensorVolts,   4, 3, whileFree, noFuel},
-    {0x18, value,  P::o2b2s1,     sensorVolts,   4, 3, whileFree, noFuel},
-    {0x19, value,  P::o2b2s2,     sensorVolts,   4, 3, whileFree, noFuel},
-    {0x22, value,  P::frp,        tenthWord,     4, 0, whileFree, diesel},
-    {0x23, value,  P::frp,        tenthWord,     4, 0, whileFree, diesel},
-    {0x2C, value,  P::egr,        percent255,    4, 0, whileFree, noFuel},
-    {0x2F, value,  P::fli,        percent255,    4, 0, whileFree, noFuel},
-    {0x33, value,  P::baro,       plain,         4, 0, whileFree, noFuel},
+    {0x01, count,  P::dtcc,       storedCodes,        1, 4, 0, always,    noFuel},
+    {0x02, freeze, std::nullopt,  nullptr,            2, 0, 0, none,      noFuel},
+    {0x04, value,  P::load,       percent255,         1, 4, 0, always,    noFuel},
+    {0x05, value,  P::ect,        minus40,            1, 4, 0, always,    noFuel},
+    {0x06, value,  P::stft1,      fuelTrim,           1, 3, 0, always,    noFuel},
+    {0x07, value,  P::ltft1,      fuelTrim,           1, 3, 0, always,    noFuel},
+    {0x08, value,  P::stft2,      fuelTrim,           1, 3, 0, always,    noFuel},
+    {0x09, value,  P::ltft2,      fuelTrim,           1, 3, 0, always,    noFuel},
+    {0x0A, value,  P::frp,        fuelBar,            1, 4, 2, always,    noFuel},
+    {0x0B, value,  P::map,        plain,              1, 4, 0, always,    noFuel},
+    {0x0C, value,  P::rpm,        quarterWord,        2, 4, 0, always,    noFuel},
+    {0x0D, value,  P::speed,      plain,              1, 4, 0, always,    noFuel},
+    {0x0E, value,  P::adv,        advance,            1, 2, 0, always,    noFuel},
+    {0x0F, value,  P::iat,        minus40,            1, 4, 0, always,    noFuel},
+    {0x10, value,  P::maf,        hundredthWord,      2, 4, 1, always,    noFuel},
+    {0x11, value,  P::app,        percent255,         1, 4, 0, always,    noFuel},
+    {0x14, value,  P::o2b1s1,     sensorVolts,        1, 4, 3, whileFree, petrol},
+    {0x15, value,  P::o2b1s2,     sensorVolts,        1, 4, 3, whileFree, noFuel},
+    {0x18, value,  P::o2b2s1,     sensorVolts,        1, 4, 3, whileFree, noFuel},
+    {0x19, value,  P::o2b2s2,     sensorVolts,        1, 4, 3, whileFree, noFuel},
+    {0x22, value,  P::frp,        railBar,            2, 4, 1, whileFree, diesel},
+    {0x23, value,  P::frp,        tenthWord,          2, 4, 0, whileFree, diesel},
+    {0x2C, value,  P::egr,        percent255,         1, 4, 0, whileFree, noFuel},
+    {0x2F, value,  P::fli,        percent255,         1, 4, 0, whileFree, noFuel},
+    {0x33, value,  P::baro,       inchesOfMercury,    1, 4, 1, whileFree, noFuel},
 }};
 
 PidBit pidBit(std::uint8_t pid) {
@@ -84,16 +88,16 @@ constexpr std::array<DemoReading, 12> demoReadings{{
     {P::frp, 1500, 0},
     {P::egr, 100, 0},
     {P::fli, 100, 0},
-    {P::baro, 100, 0},
+    {P::baro, 31, 1},
 }};
 
 constexpr std::array<DemoFreezeValue, 6> demoFreezeValues{{
-    {P::ect, 80},
-    {P::rpm, 1234},
-    {P::speed, 110},
-    {P::egr, 66},
-    {P::fli, 47},
-    {P::baro, 996},
+    {P::ect, 80, 0},
+    {P::rpm, 1234, 0},
+    {P::speed, 110, 0},
+    {P::egr, 66, 0},
+    {P::fli, 47, 0},
+    {P::baro, 29.4, 1},
 }};
 // clang-format on
 
@@ -108,15 +112,18 @@ constexpr bool pidsInOrder() {
 static_assert(pidsInOrder(), "the readings are polled and laid out in PID order");
 
 constexpr bool rowIsComplete(const Reading& r) {
-    if (r.kind == ReadingKind::freezeCode) return !r.panel && !r.decode && r.place == none;
-    return r.panel && r.decode && r.place != none && r.width > 0 && r.decimals >= 0;
+    if (r.kind == ReadingKind::freezeCode)
+        return !r.panel && !r.decode && r.bytes == 2 && r.place == none;
+    return r.panel && r.decode && (r.bytes == 1 || r.bytes == 2) && r.place != none &&
+           r.width > 0 && r.decimals >= 0;
 }
 constexpr bool everyRowComplete() {
     for (const Reading& r : readingTable)
         if (!rowIsComplete(r)) return false;
     return true;
 }
-static_assert(everyRowComplete(), "every value row has a panel, a formula and a place");
+static_assert(everyRowComplete(),
+              "every value row has a panel, a formula of A or of A and B, and a place");
 
 // More than fifteen would be placed past the last slot of the grid.
 constexpr bool atMostFifteenAlwaysPlaced() {

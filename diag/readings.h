@@ -42,6 +42,7 @@ struct Reading {
     ReadingKind kind;
     std::optional<PanelId> panel;  // none for PID 02
     Decoder decode;                // nullptr for PID 02
+    std::uint8_t bytes;            // data bytes the reading uses: 1 (A) or 2 (A and B)
     int width;                     // formatFixed W:D
     int decimals;
     Place place;
@@ -68,10 +69,11 @@ extern const std::array<DemoReading, 12> demoReadings;
 // The demo screen shows the code count in slot 1, then the panels of demoReadings in
 // their order.
 
-// The demo freeze frame: its panels after cdtc, in slot order 2..7, with their fixed values;
-// each is a panel of the demo screen.
+// The demo freeze frame: its panels after cdtc, in slot order 2..7, with their fixed values
+// and the decimals shown; each is a panel of the demo screen.
 struct DemoFreezeValue {
     PanelId panel;
-    int value;
+    double value;
+    int decimals;
 };
 extern const std::array<DemoFreezeValue, 6> demoFreezeValues;

@@ -1,6 +1,8 @@
 #include "troublecodes.h"
 
+#include <algorithm>
 #include <array>
+#include <optional>
 
 #include "context.h"
 #include "controls/dmatrix.h"
@@ -18,13 +20,28 @@ std::uint16_t word(std::uint8_t high, std::uint8_t low) {
     return static_cast<std::uint16_t>(high << 8 | low);
 }
 
-// The stored codes of a mode 3 answer. The older protocols carry three codes per answer,
-// the first one's high byte sitting one byte ahead of A; CAN answers are read for two.
-std::array<std::uint16_t, 3> codesFromAnswer(const BoxLink& link) {
+// A CAN answer names the count of stored codes just ahead of A, and its first frame, which
+// the box passes on, holds two codes at most; the bytes after the last code are padding,
+// of whatever filler the car uses, and no code.
+constexpr std::size_t canCodesPerFrame = 2;
+constexpr std::size_t canCountIndex = 4;
+constexpr std::size_t can29CountIndex = 6;
+
+// The stored codes of a mode 3 answer, or none when the frame ends before the last code it
+// names. The older protocols carry three codes per answer, zero where there is none, the
+// first one's high byte sitting one byte ahead of A.
+std::optional<std::array<std::uint16_t, 3>> codesFromAnswer(const BoxLink& link) {
     const auto& d = link.replyData;
-    if (link.isCan()) return {word(d[reply::A], d[reply::B]), word(d[reply::C], d[reply::D]), 0};
-    return {word(link.rxBuffer[4], d[reply::A]), word(d[reply::B], d[reply::C]),
-            word(d[reply::D], d[reply::E])};
+    if (!link.isCan())
+        return std::array{word(link.rxBuffer[4], d[reply::A]), word(d[reply::B], d[reply::C]),
+                          word(d[reply::D], d[reply::E])};
+    const std::uint8_t named = link.rxBuffer[link.isCan29() ? can29CountIndex : canCountIndex];
+    const std::size_t count = std::min<std::size_t>(named, canCodesPerFrame);
+    if (link.dataLength < 2 * count) return std::nullopt;
+    std::array<std::uint16_t, 3> codes{};
+    for (std::size_t i = 0; i < count; ++i)
+        codes[i] = word(d[reply::A + 2 * i], d[reply::B + 2 * i]);
+    return codes;
 }
 
 // A code's row: its description when the file can be read, else its template line, so the
@@ -81,10 +98,13 @@ void readCodesStep(StepContext& context) {
     // leave an old code on screen.
     for (TDotMatrix5x7* row : rows) row->setValue(blankRow);
     s.dtcCodes = {};
-    // A failed or refused request keeps the link's old bytes; stay here and ask again on
-    // the next tick instead of listing codes the car never reported.
+    // A failed or refused request, or a frame cut before its last code, keeps the link's old
+    // bytes; stay here and ask again on the next tick instead of listing codes the car never
+    // reported.
     if (!context.link.obdRequest(modeStoredCodes, noPid)) return;
-    s.dtcCodes = codesFromAnswer(context.link);
+    const auto codes = codesFromAnswer(context.link);
+    if (!codes) return;
+    s.dtcCodes = *codes;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         if (s.dtcCodes[i] != 0) showCode(context, *rows[i], s.dtcCodes[i]);
     }

@@ -46,8 +46,10 @@ std::uint8_t j1850Crc(const std::vector<std::uint8_t>& bytes) {
     return static_cast<std::uint8_t>(~crc);
 }
 
-// Wraps a message (service byte first) in the frame of the vehicle bus.
-std::vector<std::uint8_t> onTheBus(Family family, const std::vector<std::uint8_t>& message) {
+// Wraps a message (service byte first) in the frame of the vehicle bus; a CAN frame's unused
+// data bytes are `canFiller`.
+std::vector<std::uint8_t> onTheBus(Family family, const std::vector<std::uint8_t>& message,
+                                   std::uint8_t canFiller) {
     std::vector<std::uint8_t> frame;
     auto withCheck = [&](std::vector<std::uint8_t> header, bool crc) {
         frame = std::move(header);
@@ -58,7 +60,7 @@ std::vector<std::uint8_t> onTheBus(Family family, const std::vector<std::uint8_t
         frame = std::move(id);
         frame.push_back(static_cast<std::uint8_t>(message.size()));  // single-frame length
         frame.insert(frame.end(), message.begin(), message.end());
-        frame.resize(frame.size() - message.size() - 1 + 8, 0x00);  // eight data bytes
+        frame.resize(frame.size() - message.size() - 1 + 8, canFiller);  // eight data bytes
     };
     switch (family) {
         case Family::iso9141:
@@ -199,7 +201,7 @@ std::vector<std::uint8_t> BoxCore::carFrame(std::uint8_t mode, std::uint8_t pid,
         message.push_back(pid);
         if (mode == 0x02) message.push_back(0x00);  // frame number
         message.insert(message.end(), value.begin(), value.end());
-        return onTheBus(family, message);
+        return onTheBus(family, message, vehicle_.canFiller);
     };
     auto bitmap = [&](const std::set<std::uint8_t>& pids) {
         const auto bytes = supportBitmaps(pids);
@@ -237,7 +239,7 @@ std::vector<std::uint8_t> BoxCore::carFrame(std::uint8_t mode, std::uint8_t pid,
                 else if (!can)
                     appendCode(message, 0);  // older buses pad with zero codes
             }
-            return onTheBus(family, message);
+            return onTheBus(family, message, vehicle_.canFiller);
         }
         case 0x04:
             vehicle_.storedCodes.clear();
@@ -245,7 +247,7 @@ std::vector<std::uint8_t> BoxCore::carFrame(std::uint8_t mode, std::uint8_t pid,
             vehicle_.freezeCode = 0;
             vehicle_.freezePids.clear();
             vehicle_.freezeValues.clear();
-            return onTheBus(family, message);
+            return onTheBus(family, message, vehicle_.canFiller);
         default:
             return {};
     }

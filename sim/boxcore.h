@@ -15,8 +15,9 @@
 //   ISO 9141-2  48 6B 10 | service | PID | data...        | checksum (sum of the bytes)
 //   KWP2000     8n F1 10 | service | PID | data...        | checksum (n: bytes from service on)
 //   J1850       41 6B 10 | service | PID | data...        | CRC-8 (SAE J1850)
-//   CAN 11-bit  07 E8          | length | service | PID | data... | padding 00 to 8 bytes
-//   CAN 29-bit  18 DA F1 10    | length | service | PID | data... | padding 00 to 8 bytes
+//   CAN 11-bit  07 E8          | length | service | PID | data... | padding to 8 bytes
+//   CAN 29-bit  18 DA F1 10    | length | service | PID | data... | padding to 8 bytes
+//     (the padding is the car's canFiller)
 // so the first data byte A is at index 5, or 7 on 29-bit CAN. Service is mode + 0x40.
 //   Mode 2: the PID is followed by the frame number (0), which is A; the value starts at B.
 //   Mode 3, older protocols: 43 then up to three codes, high byte first, zero-padded, so the

@@ -1,5 +1,7 @@
 // eobd-boxsim: an interface box with a simulated car on a pseudo-terminal, so the tester
 // can be tried without hardware: it opens COM<n> of its working folder, which is linked here.
+#include <algorithm>
+#include <cctype>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -21,7 +23,7 @@ void printHelp() {
     std::printf(
         "usage: eobd-boxsim [--vehicle petrol|diesel|j1850|nocar] [--port N] [--dir DIR]\n"
         "                   [--protocol WORD] [--still] [--no-pacing] [--late MS]\n"
-        "                   [--log FILE]\n"
+        "                   [--log FILE] [--can-filler HEX]\n"
         "\n"
         "Serves a simulated OBD interface box with a car behind it on a pseudo-terminal and\n"
         "links it as DIR/COM<N>, where the tester looks for its port (COM1 for the port digit\n"
@@ -42,6 +44,9 @@ void printHelp() {
         "  --late MS       a slow box: the acknowledge and status of every request, and\n"
         "                  the status of commands 4 to 6, come MS (1 to 10000) ms late\n"
         "  --log FILE      append every byte the PC sends to FILE, one per line in hex\n"
+        "  --can-filler HEX\n"
+        "                  pad CAN frames to eight data bytes with this byte, 00 to FF\n"
+        "                  (default 00; many cars pad with 55, AA or CC)\n"
         "  --help          this text\n");
 }
 
@@ -54,6 +59,7 @@ struct Args {
     bool still = false;
     unsigned long lateMs = 0;
     std::string log;
+    std::uint8_t canFiller = 0x00;
 };
 
 // A whole number from first to last, or false after printing why not.
@@ -63,6 +69,20 @@ bool parseNumber(const char* option, const std::string& text, unsigned long firs
     value = std::strtoul(text.c_str(), &end, 10);
     if (!text.empty() && *end == '\0' && value >= first && value <= last) return true;
     std::fprintf(stderr, "eobd-boxsim: %s takes %lu to %lu, not %s\n", option, first, last,
+                 text.c_str());
+    return false;
+}
+
+// A byte in hexadecimal, 00 to FF, or false after printing why not.
+bool parseHexByte(const char* option, const std::string& text, std::uint8_t& value) {
+    const bool hex = !text.empty() && text.size() <= 2 &&
+                     std::all_of(text.begin(), text.end(),
+                                 [](unsigned char c) { return std::isxdigit(c) != 0; });
+    if (hex) {
+        value = static_cast<std::uint8_t>(std::strtoul(text.c_str(), nullptr, 16));
+        return true;
+    }
+    std::fprintf(stderr, "eobd-boxsim: %s takes a byte in hex, 00 to FF, not %s\n", option,
                  text.c_str());
     return false;
 }
@@ -82,6 +102,8 @@ bool parse(int argc, char** argv, Args& args, bool& help) {
             if (!parseNumber("--protocol", argv[++i], 1, 65535, args.protocol)) return false;
         } else if (a == "--late" && hasValue) {
             if (!parseNumber("--late", argv[++i], 1, 10000, args.lateMs)) return false;
+        } else if (a == "--can-filler" && hasValue) {
+            if (!parseHexByte("--can-filler", argv[++i], args.canFiller)) return false;
         } else if (a == "--log" && hasValue) {
             args.log = argv[++i];
         } else if (a == "--vehicle" && hasValue) {
@@ -121,6 +143,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (args.protocol != 0) vehicle.protocolMask = static_cast<std::uint16_t>(args.protocol);
+    vehicle.canFiller = args.canFiller;
     if (args.still) {
         for (auto& [pid, value] : vehicle.mode1Values) value = sim::fixedValue(value(0));
     }

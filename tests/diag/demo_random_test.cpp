@@ -24,8 +24,8 @@ TEST(DemoRandom, StartsTheSameSequenceEveryTime) {
 
 TEST(DemoRandom, DrawsOfTheDemoRangesArePinned) {
     const std::array<std::uint32_t, 12> ranges{100, 215, 255,  6000, 255, 40,
-                                               655, 100, 1500, 100,  100, 100};
-    const std::array<std::uint32_t, 12> drawn{8, 2, 202, 5848, 28, 25, 261, 3, 1077, 90, 74, 27};
+                                               655, 100, 1500, 100,  100, 31};
+    const std::array<std::uint32_t, 12> drawn{8, 2, 202, 5848, 28, 25, 261, 3, 1077, 90, 74, 8};
     DemoRandom r;
     for (std::size_t i = 0; i < ranges.size(); ++i) EXPECT_EQ(r.below(ranges[i]), drawn[i]) << i;
 }

@@ -19,7 +19,7 @@ constexpr PanelId demoScreenPanels[] = {
 };
 
 // The demo's random readings in the order they are drawn: each shows a draw from 0 to
-// range - 1 with its decimals.
+// range - 1 with its decimals. The barometer's are inches of mercury, as the live reading's.
 struct DemoDraw {
     PanelId panel;
     std::uint32_t range;
@@ -29,7 +29,7 @@ constexpr DemoDraw demoDraws[] = {
     {PanelId::load, 100, 0}, {PanelId::ect, 215, 0},   {PanelId::map, 255, 0},
     {PanelId::rpm, 6000, 0}, {PanelId::speed, 255, 0}, {PanelId::iat, 40, 0},
     {PanelId::maf, 655, 1},  {PanelId::app, 100, 0},   {PanelId::frp, 1500, 0},
-    {PanelId::egr, 100, 0},  {PanelId::fli, 100, 0},   {PanelId::baro, 100, 0},
+    {PanelId::egr, 100, 0},  {PanelId::fli, 100, 0},   {PanelId::baro, 31, 1},
 };
 
 class Demo : public CarFixture {
@@ -113,8 +113,12 @@ TEST_F(Demo, ReadingsAreTheGeneratorsDrawsAndUntickedOnesDrawNothing) {
     EXPECT_NE(shown(PanelId::maf).find('.'), std::string::npos);
 
     form->panel(PanelId::rpm).check->setChecked(true);
+    form->panel(PanelId::baro).check->setChecked(true);
     runTicks(1);
-    EXPECT_NE(shown(PanelId::rpm), "----");
+    for (const DemoDraw& r : demoDraws) {
+        SCOPED_TRACE(static_cast<int>(r.panel));
+        EXPECT_EQ(shown(r.panel), formatFixed(reference.below(r.range), 4, r.decimals));
+    }
 }
 
 TEST_F(Demo, LampMarkerAndOneCodeComeOnTheTwentyFirstTickAndClearResets) {
@@ -154,7 +158,7 @@ TEST_F(Demo, FreezeFrameShowsItsFixedReadingsAndBackRestoresTheScreen) {
         PanelId panel;
         const char* text;
     } stored[] = {{PanelId::ect, "  80"}, {PanelId::rpm, "1234"}, {PanelId::speed, " 110"},
-                  {PanelId::egr, "  66"}, {PanelId::fli, "  47"}, {PanelId::baro, " 996"}};
+                  {PanelId::egr, "  66"}, {PanelId::fli, "  47"}, {PanelId::baro, "29.4"}};
     for (std::size_t i = 0; i < std::size(stored); ++i) {
         SCOPED_TRACE(i);
         expectAt(panelOf(stored[i].panel), static_cast<int>(i) + 2);

@@ -136,7 +136,7 @@ TEST_F(AllPidsFreezeFrame, EveryEntryStoredFillsTheFifteenSlots) {
     EXPECT_EQ(form->state.supportedPids, sim::supportBitmaps(box.vehicle().freezePids));
     // Hidden panels' readings are still read, by their own bits, PID 33 the last.
     EXPECT_EQ(box.requestCount(2, 0x33), 1u);
-    EXPECT_EQ(shown(PanelId::baro), " 101");
+    EXPECT_EQ(shown(PanelId::baro), "29.8");  // 101 kPa in inches of mercury
     EXPECT_EQ(box.requestCount(2, 0x01), 0u);
 }
 
@@ -151,9 +151,52 @@ TEST_F(FreezeFrame, SecondBitmapFillsBytesFourToSeven) {
     expectAt(panelOf(PanelId::egr), 3);
     expectAt(panelOf(PanelId::baro), 4);
     EXPECT_EQ(form->motor->Value(), "Diesel");
-    EXPECT_EQ(shown(PanelId::frp), "  30");
+    EXPECT_EQ(shown(PanelId::frp), " 0.2");  // 300 x 0.079 kPa in bar
     EXPECT_EQ(shown(PanelId::egr), "  20");
-    EXPECT_EQ(shown(PanelId::baro), "  99");
+    EXPECT_EQ(shown(PanelId::baro), "29.2");
+}
+
+// The stored value begins at B: a complete frame that ends before its last byte holds an
+// earlier frame's bytes there and shows dark, like a refused value; the same for a bitmap
+// frame that ends before its fourth byte, which leaves the bitmaps clear.
+TEST_F(FreezeFrame, FrameTooShortForItsValueShowsDark) {
+    const struct {
+        std::uint8_t pid;
+        std::size_t dataBytes;  // frame number A included
+        PanelId panel;
+        const char* text;
+    } rows[] = {
+        {0x0D, 1, PanelId::speed, ""},
+        {0x0D, 2, PanelId::speed, "  55"},
+        {0x0C, 2, PanelId::rpm, ""},
+        {0x0C, 3, PanelId::rpm, "1726"},
+    };
+    reachLiveData();
+    for (const sim::Vehicle& car : {sim::petrolIso9141(), sim::dieselCan29()}) {
+        const std::size_t first = car.protocolMask < 256 ? 5 : 7;
+        for (const auto& row : rows) {
+            SCOPED_TRACE(testing::Message() << car.name << " PID " << std::hex << int(row.pid)
+                                            << " ending after " << row.dataBytes);
+            useCar(car);
+            form->link.protocolMask = car.protocolMask;
+            storeFrame({row.pid}, {{0x0D, {0x37}}, {0x0C, {0x1A, 0xF8}}});
+            goToState(ScreenState::freezeBitmaps);
+            runTicks(1);
+            const std::size_t asked = box.requestCount(2, row.pid);
+            box.armFault({.kind = FaultKind::shortFrame,
+                          .value = static_cast<std::uint8_t>(first + row.dataBytes)});
+            runTicks(1);
+            EXPECT_EQ(screenState(), ScreenState::freezeShown);
+            EXPECT_EQ(box.requestCount(2, row.pid), asked + 1);
+            EXPECT_EQ(shown(row.panel), row.text);
+        }
+
+        box.armFault(
+            {.kind = FaultKind::shortFrame, .value = static_cast<std::uint8_t>(first + 4)});
+        goToState(ScreenState::freezeBitmaps);
+        runTicks(1);
+        EXPECT_EQ(form->state.supportedPids, (std::array<std::uint8_t, 8>{}));
+    }
 }
 
 TEST_F(FreezeFrame, UnansweredBitmapRequestLeavesTheBitmapsClear) {

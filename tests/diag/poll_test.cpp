@@ -31,7 +31,7 @@ const ShownCase shownCases[] = {
     {0x04, 255, 0, P::load, " 100"},      {0x04, 128, 0, P::load, "  50"},
     {0x05, 0, 0, P::ect, " -40"},         {0x06, 0, 0, P::stft1, "-100"},
     {0x07, 144, 0, P::ltft1, " 13"},      {0x08, 16, 0, P::stft2, "-88"},
-    {0x09, 255, 0, P::ltft2, " 99"},      {0x0A, 255, 0, P::frp, " 765"},
+    {0x09, 255, 0, P::ltft2, " 99"},      {0x0A, 255, 0, P::frp, "7.65"},
     {0x0B, 101, 0, P::map, " 101"},       {0x0C, 0x1A, 0xF8, P::rpm, "1726"},
     {0x0C, 0xFF, 0xFF, P::rpm, "16384"},  {0x0D, 50, 0, P::speed, "  50"},
     {0x0E, 127, 0, P::adv, "-1"},         {0x0E, 129, 0, P::adv, " 1"},
@@ -39,9 +39,9 @@ const ShownCase shownCases[] = {
     {0x10, 0xFF, 0xFF, P::maf, "655.4"},  {0x11, 128, 0, P::app, "  50"},
     {0x14, 90, 0xFF, P::o2b1s1, "0.450"}, {0x15, 255, 0xFF, P::o2b1s2, "1.275"},
     {0x18, 1, 0xFF, P::o2b2s1, "0.005"},  {0x19, 200, 0xFF, P::o2b2s2, "1.000"},
-    {0x22, 0xFF, 0xFF, P::frp, "6554"},   {0x23, 0x01, 0x2C, P::frp, "  30"},
+    {0x22, 0xFF, 0xFF, P::frp, "51.8"},   {0x23, 0x01, 0x2C, P::frp, "  30"},
     {0x2C, 255, 0, P::egr, " 100"},       {0x2F, 64, 0, P::fli, "  25"},
-    {0x33, 99, 0, P::baro, "  99"},
+    {0x33, 99, 0, P::baro, "29.2"},
 };
 
 TEST_F(LivePoll, EachReadingShowsItsFormulaInItsFormat) {
@@ -154,6 +154,51 @@ TEST_F(LivePoll, RefusedRequestLeavesItsReadingAlone) {
     EXPECT_TRUE(markerShown());
     EXPECT_EQ(form->state.freezeDtc, 0x1234);
     EXPECT_EQ(shown(P::adv), "36");
+}
+
+// A complete frame that ends before the last data byte its reading uses holds an earlier
+// frame's byte there: like a refusal, it leaves the reading's text, the lamp and the marker
+// alone. A frame that reaches that byte is shown, whatever follows it.
+TEST_F(LivePoll, FrameTooShortForItsReadingIsRefused) {
+    const struct {
+        std::uint8_t pid;
+        std::vector<std::uint8_t> bytes;
+        std::size_t dataBytes;  // how many of them the frame carries
+        P panel;
+        const char* text;
+    } rows[] = {
+        {0x0C, {0x1A, 0xF8}, 1, P::rpm, "X"}, {0x0C, {0x1A, 0xF8}, 2, P::rpm, "1726"},
+        {0x10, {0x00, 0x7D}, 1, P::maf, "X"}, {0x23, {0x01, 0x2C}, 1, P::frp, "X"},
+        {0x22, {0x03, 0xE8}, 1, P::frp, "X"}, {0x22, {0x03, 0xE8}, 2, P::frp, " 0.8"},
+        {0x0D, {0x32}, 1, P::speed, "  50"},  {0x01, {}, 1, P::dtcc, "   3"},
+    };
+    for (const sim::Vehicle& car : {sim::petrolIso9141(), sim::dieselCan29()}) {
+        useCar(car);
+        box.vehicle().storedCodes = {0x0100, 0x0171, 0x0300};  // PID 01: A = 0x83
+        form->link.protocolMask = car.protocolMask;
+        const std::size_t first = car.protocolMask < 256 ? 5 : 7;
+        for (const auto& row : rows) {
+            SCOPED_TRACE(testing::Message() << car.name << " PID " << std::hex << int(row.pid)
+                                            << " ending after " << row.dataBytes);
+            answer(row.pid, row.bytes);
+            show(row.panel, "X");
+            box.armFault({.kind = sim::FaultKind::shortFrame,
+                          .value = static_cast<std::uint8_t>(first + row.dataBytes)});
+            pollWith({row.pid});
+            EXPECT_EQ(shown(row.panel), row.text);
+        }
+
+        // The freeze-frame code is A and B: a frame ending at A keeps the code and the marker.
+        form->state.freezeDtc = 0x1234;
+        box.vehicle().freezeCode = 0;
+        form->ffz->show();
+        form->ffzi->show();
+        box.armFault(
+            {.kind = sim::FaultKind::shortFrame, .value = static_cast<std::uint8_t>(first + 1)});
+        pollWith({0x02});
+        EXPECT_EQ(form->state.freezeDtc, 0x1234);
+        EXPECT_TRUE(markerShown());
+    }
 }
 
 // A reading whose panel got no slot is still polled, and the three fuel pressure PIDs

@@ -266,6 +266,55 @@ protected:
     CanTroubleCodes() : TroubleCodes(sim::dieselCan29()) {}
 };
 
+// A CAN answer pads the frame after its last code with the car's filler byte, and names the
+// count of codes just ahead of A (rxBuffer index 4, or 6 with 29-bit identifiers): a filler
+// other than 00 must not show as a code ("C1555" from 55 55).
+TEST_F(CanTroubleCodes, OnlyTheCodesTheCountNamesWhateverTheFiller) {
+    const std::vector<std::string> none{" ", " ", " ", " "};
+    const std::vector<std::string> one{"P0100 no description", " ", " ", " "};
+    const std::vector<std::string> two{"P0100 no description", "C0123 no description", " ", " "};
+    const struct {
+        std::vector<std::uint16_t> codes;
+        const std::vector<std::string>& rows;
+    } stored[] = {{{}, none}, {{0x0100}, one}, {{0x0100, 0x4123}, two}};
+    for (const std::uint16_t mask : {128, 512}) {
+        for (const std::uint8_t filler : {0x00, 0x55, 0xAA, 0xCC}) {
+            for (const auto& s : stored) {
+                SCOPED_TRACE(testing::Message()
+                             << "protocol " << mask << ", filler " << std::hex << int(filler)
+                             << ", " << s.codes.size() << " codes");
+                box.vehicle().protocolMask = mask;
+                box.vehicle().canFiller = filler;
+                storeCodes(s.codes);
+                form->link.protocolMask = mask;
+                goToState(ScreenState::readCodes);
+                runTicks(1);
+                EXPECT_EQ(screenState(), ScreenState::codesShown);
+                EXPECT_EQ(rows(), s.rows);
+                std::array<std::uint16_t, 3> codes{};
+                std::copy(s.codes.begin(), s.codes.end(), codes.begin());
+                EXPECT_EQ(form->state.dtcCodes, codes);
+            }
+        }
+    }
+}
+
+// A frame that ends before the last code its count names holds an earlier frame's bytes
+// there: no code is listed from it, and the next tick asks again.
+TEST_F(CanTroubleCodes, FrameCutBeforeItsLastCodeIsAskedAgain) {
+    storeCodes({0x0100, 0x4123});
+    reachLiveData();
+    box.armFault(nextRequest(sim::FaultKind::shortFrame, 0, 7 + 3));  // A, B, C of two codes
+    openCodes();
+    EXPECT_EQ(screenState(), ScreenState::readCodes);
+    EXPECT_EQ(rows(), (std::vector<std::string>{" ", " ", " ", " "}));
+    EXPECT_EQ(form->state.dtcCodes, (std::array<std::uint16_t, 3>{}));
+    runTicks(1);
+    EXPECT_EQ(screenState(), ScreenState::codesShown);
+    EXPECT_EQ(rows(),
+              (std::vector<std::string>{"P0100 no description", "C0123 no description", " ", " "}));
+}
+
 TEST_F(CanTroubleCodes, ThreeStoredCodesShowTwo) {
     writeDtcTexts();
     storeCodes({0x0087, 0x0234, 0x0401});

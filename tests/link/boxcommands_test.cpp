@@ -276,6 +276,7 @@ TEST(ObdRequest, StoresFrameAndTakesAFromIndexFive) {
     EXPECT_EQ(b.link.replyData[reply::A], 0x1A);
     EXPECT_EQ(b.link.replyData[reply::B], 0xF8);
     EXPECT_EQ(b.link.replyData[reply::C], 0x22);
+    EXPECT_EQ(b.link.dataLength, 3u);  // A, B and the checksum
 }
 
 TEST(ObdRequest, FirstDataByteByProtocolWord) {
@@ -305,6 +306,7 @@ TEST(ObdRequest, ShortFrameTakesTheRestFromEarlierFrames) {
     EXPECT_EQ(b.link.replyData[reply::A], 65);
     EXPECT_EQ(b.link.replyData[reply::B], 106);  // rxBuffer index 6 as the stain left it
     EXPECT_EQ(b.link.replyData[reply::F], 110);
+    EXPECT_EQ(b.link.dataLength, 1u);  // the rest is not this frame's
 }
 
 TEST(ObdRequest, FrameEndingBeforeAChangesNoData) {
@@ -390,6 +392,7 @@ TEST(ObdRequest, LongestFrameFillsTheWholeBuffer) {
         std::accumulate(b.link.rxBuffer.begin(), b.link.rxBuffer.begin() + 254, std::uint8_t{0},
                         [](std::uint8_t sum, std::uint8_t x) { return std::uint8_t(sum + x); });
     EXPECT_EQ(b.link.rxBuffer[254], checksum);
+    EXPECT_EQ(b.link.dataLength, 6u);  // A to F, however long the frame
 }
 
 TEST(ObdRequest, NoiseBeforeTheCommandIsPurged) {

@@ -3,13 +3,21 @@
 #include "sim/simulator.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "link/Unit3.h"
 
 namespace {
 
+namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
 Bytes frameOf(const BoxLink& link) {
@@ -112,6 +120,33 @@ TEST(SimulatedCar, TroubleCodeLayouts) {
         EXPECT_EQ(Bytes(car.link.rxBuffer.begin() + service,
                         car.link.rxBuffer.begin() + service + row.fromService.size()),
                   row.fromService);
+    }
+}
+
+// CAN frames are eight data bytes; what fills the unused ones is the car's choice. The older
+// buses have no padding to fill.
+TEST(SimulatedCar, CanFramesArePaddedWithTheCarsFiller) {
+    struct Row {
+        std::uint16_t mask;
+        std::uint8_t mode;
+        std::uint8_t pid;
+        Bytes frame;
+    };
+    const Row rows[] = {
+        {64, 1, 0x0D, {0x07, 0xE8, 0x03, 0x41, 0x0D, 0x32, 0xAA, 0xAA, 0xAA, 0xAA}},
+        {512, 1, 0x0D, {0x18, 0xDA, 0xF1, 0x10, 0x03, 0x41, 0x0D, 0x32, 0xAA, 0xAA, 0xAA, 0xAA}},
+        {128, 3, noPid, {0x07, 0xE8, 0x04, 0x43, 0x01, 0x03, 0x00, 0xAA, 0xAA, 0xAA}},
+        {1, 1, 0x0D, {0x48, 0x6B, 0x10, 0x41, 0x0D, 0x32, 0x43}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.mask);
+        sim::Vehicle v = sim::j1850AllPids();
+        v.protocolMask = row.mask;
+        v.storedCodes = {0x0300};
+        v.canFiller = 0xAA;
+        Car car(v);
+        car.link.obdRequest(row.mode, row.pid);
+        EXPECT_EQ(frameOf(car.link), row.frame);
     }
 }
 
@@ -242,6 +277,54 @@ TEST(SimulatedBox, HangUpFaultLeavesThePortUnhealthyUntilReopened) {
     EXPECT_TRUE(box.portHealthy());
     EXPECT_EQ(box.reopenCalls(), 1u);
     EXPECT_TRUE(link.obdRequest(1, 0x0D));
+}
+
+// eobd-boxsim started with --can-filler pads the CAN frames a real port reads with that
+// byte; a value that is not one byte in hex ends it at once.
+TEST(BoxSimulatorProgram, CanFillerPadsTheFramesOnThePort) {
+    char pattern[] = "/tmp/eobd-filler-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const fs::path dir = pattern;
+    const fs::path before = fs::current_path();
+    fs::current_path(dir);
+    for (const char* bad : {"5G", "100", "-1", ""}) {
+        const std::string command =
+            std::string("'") + EOBD_BOXSIM + "' --can-filler '" + bad + "' 2>/dev/null >/dev/null";
+        const int status = std::system(command.c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << bad;
+    }
+    EXPECT_TRUE(fs::is_empty(dir));
+
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        execl(EOBD_BOXSIM, EOBD_BOXSIM, "--vehicle", "diesel", "--can-filler", "cc", "--dir",
+              dir.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(out[1]);
+    FILE* said = fdopen(out[0], "r");
+    char line[256] = {};
+    EXPECT_NE(fgets(line, sizeof line, said), nullptr);  // linked and serving
+
+    SerialPort port(nullptr);
+    port.openPort(0);
+    BoxLink link(port);
+    EXPECT_EQ(link.readBoxIdentity(), 512);
+    ASSERT_TRUE(link.obdRequest(1, 0x2F));
+    EXPECT_EQ(frameOf(link),
+              (Bytes{0x18, 0xDA, 0xF1, 0x10, 0x03, 0x41, 0x2F, 0x9A, 0xCC, 0xCC, 0xCC, 0xCC}));
+    port.closePort();
+
+    kill(child, SIGTERM);
+    int status = 0;
+    waitpid(child, &status, 0);
+    fclose(said);
+    fs::current_path(before);
+    fs::remove_all(dir);
 }
 
 }  // namespace
