@@ -3,9 +3,11 @@
 
   winfile.py lnk FILE.lnk   a shortcut (Shell Link): target=, workdir=, arguments=,
                             icon=, description= (each only when the shortcut has it)
-  winfile.py pe FILE.exe    a program's resources: icon-sizes= (pixels of each picture of
-                            its first icon group), fixed-file-version=, fixed-product-version=,
-                            then each string of its version resource as NAME=VALUE
+  winfile.py pe FILE        a program's or library's symbols and resources: symbols= (entries
+                            of its COFF symbol table), sections= (names), icon-sizes= (pixels
+                            of each picture of its first icon group), fixed-file-version=,
+                            fixed-product-version=, then each string of its version resource
+                            as NAME=VALUE
 """
 import struct
 import sys
@@ -70,22 +72,33 @@ def read_lnk(data):
 RT_ICON, RT_GROUP_ICON, RT_VERSION = 3, 14, 16
 
 
-def pe_resources(data):
-    """{type id: [(name id, bytes)]} of the first language of each resource."""
+def section_name(data, table, i, strings):
+    name = data[table + 40 * i:table + 40 * i + 8].rstrip(b"\0").decode("latin-1")
+    if name.startswith("/") and strings:  # a long name, kept in the string table
+        offset = strings + int(name[1:])
+        name = data[offset:data.index(b"\0", offset)].decode("latin-1")
+    return name
+
+
+def pe_headers(data):
+    """(symbol count, section names, resources), the resources as {type id: [(name id,
+    bytes)]} of the first language of each."""
     if data[:2] != b"MZ":
         fail("not a Windows program")
     pe = struct.unpack_from("<I", data, 0x3C)[0]
     if data[pe:pe + 4] != b"PE\0\0":
         fail("not a PE file")
     sections = struct.unpack_from("<H", data, pe + 6)[0]
-    optional_size = struct.unpack_from("<H", data, pe + 20)[0]
+    symbol_table, symbols, optional_size = struct.unpack_from("<IIH", data, pe + 12)
+    strings = symbol_table + 18 * symbols if symbol_table else 0
     optional = pe + 24
     magic = struct.unpack_from("<H", data, optional)[0]
     directories = optional + (112 if magic == 0x20B else 96)
     resource_rva = struct.unpack_from("<I", data, directories + 2 * 8)[0]
-    if resource_rva == 0:
-        return {}
     table = optional + optional_size
+    names = [section_name(data, table, i, strings) for i in range(sections)]
+    if resource_rva == 0:
+        return symbols, names, {}
     spans = []
     for i in range(sections):
         vsize, vaddr, raw_size, raw_ptr = struct.unpack_from("<IIII", data, table + 40 * i + 8)
@@ -111,7 +124,7 @@ def pe_resources(data):
             _, leaf = next(entries(name_dir & 0x7FFFFFFF))
             rva, size = struct.unpack_from("<II", data, base + leaf)
             found.setdefault(type_id, []).append((name_id, data[at(rva):at(rva) + size]))
-    return found
+    return symbols, names, found
 
 
 def version_blocks(data, offset, end, path, out):
@@ -141,8 +154,8 @@ def version_blocks(data, offset, end, path, out):
 
 
 def read_pe(data):
-    resources = pe_resources(data)
-    facts = {}
+    symbols, sections, resources = pe_headers(data)
+    facts = {"symbols": symbols, "sections": " ".join(sections)}
     groups = resources.get(RT_GROUP_ICON, [])
     if groups:
         group = groups[0][1]
