@@ -49,9 +49,8 @@ no administrator rights.$\r$\n$\r$\nThe tester keeps its settings in menutexts.t
 code descriptions in DTCtexts.txt, in your working folder Documents\${PRODUCT_NAME}. An upgrade \
 or a reinstall keeps your edits there.$\r$\n$\r$\nClick Next to continue."
 !define MUI_FINISHPAGE_TEXT "${PRODUCT_NAME} is installed; start it from the Start menu.$\r$\n$\r$\n\
-Your working folder is Documents\${PRODUCT_NAME}. To use your interface box, look up its COM port \
-in the Device Manager and put that digit (1 to 8 for COM1 to COM8) as the first character of line 2 \
-of menutexts.txt there."
+The COM port of your interface box (1 to 8) is the first character of line 2 of menutexts.txt \
+in Documents\${PRODUCT_NAME}."
 !define MUI_FINISHPAGE_RUN
 !define MUI_FINISHPAGE_RUN_TEXT "Start ${PRODUCT_NAME}"
 !define MUI_FINISHPAGE_RUN_FUNCTION StartTester
