@@ -1,4 +1,5 @@
 #!/bin/sh
+# shellcheck disable=SC2016,SC1003 # NSIS's $INSTDIR and Windows' backslashes, written as they are
 # Makes the Windows setup program with NSIS (makensis, Debian package nsis).
 #
 #   make-setup.sh PACKAGE DEFINES OUTFILE

@@ -1,4 +1,5 @@
 #!/bin/sh
+# shellcheck disable=SC2016 # the checks' conditions are code, run by check
 # The Windows setup program under Wine, as a user installs, uses, upgrades and removes the
 # tester: a silent install for the current user; the program files (the zip's, stripped,
 # with the icon and version resource), the working folder with the sample text files, the
@@ -10,6 +11,7 @@
 set -eu
 HERE=$(cd "$(dirname "$0")" && pwd)
 . "$HERE/wine.sh"
+# shellcheck disable=SC2034 # VERSION is read by the checks
 EOBD=$1 BOXSIM=$2 SOURCE=$3 OUT=$4 SETUP=$5 ZIP=$6 PREFIX=$7 VERSION=$8
 wine_skip_unless "$SETUP" "$ZIP"
 
@@ -57,7 +59,10 @@ WORKDIR_WIN="$PROFILE_WIN\\Documents\\$NAME"
 INSTALL=$(unix_path "$INSTALL_WIN")
 WORKDIR=$(unix_path "$WORKDIR_WIN")
 LNK=$(unix_path "$APPDATA_WIN\\Microsoft\\Windows\\Start Menu\\Programs\\$NAME.lnk")
-[ -n "$INSTALL" ] && [ -n "$WORKDIR" ] && [ -n "$LNK" ] || { echo "no user folders in the prefix" >&2; exit 1; }
+if [ -z "$INSTALL" ] || [ -z "$WORKDIR" ] || [ -z "$LNK" ]; then
+    echo "no user folders in the prefix" >&2
+    exit 1
+fi
 # A clean user: nothing left from an earlier run.
 rm -rf "$INSTALL" "$WORKDIR" "$LNK"
 wine reg delete "$KEY" /f >/dev/null 2>&1 || true
