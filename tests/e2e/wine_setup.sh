@@ -129,6 +129,31 @@ check "the installed tester reaches the live data and trouble codes of the petro
     '[ "$rc" = 0 ]'
 wine_up "$PREFIX"
 
+echo "== the setup while the tester runs"
+# A running program can be neither replaced nor removed: the silent setup gives up with
+# exit code 2 and leaves the install as it is.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$OUT/display" >"$OUT/xvfb.log" 2>&1 &
+XVFB=$!
+trap 'wine_down; kill "$XVFB" 2>/dev/null || true' EXIT
+for _ in $(seq 100); do [ -s "$OUT/display" ] && break; sleep 0.1; done
+DISPLAY=":$(head -n 1 "$OUT/display")"
+export DISPLAY
+(cd "$START_IN" && exec wine "$EXE") >"$OUT/running.log" 2>&1 &
+for _ in $(seq 600); do
+    xdotool search --name '^tarvik$' >/dev/null 2>&1 && break
+    sleep 0.1
+done
+check "the tester is running" "xdotool search --name '^tarvik\$' >/dev/null 2>&1"
+wine "$SETUP" /S && rc=0 || rc=$?
+check "the setup gives up with exit code 2 ($rc)" '[ "$rc" = 2 ]'
+check "and leaves the program files, the shortcut and the entry as they were" \
+    'same_files "$PACKAGE" "$INSTALL" && [ -f "$LNK" ] && registered'
+wine_down
+kill "$XVFB" 2>/dev/null || true
+wait "$XVFB" 2>/dev/null || true
+unset DISPLAY
+wine_up "$PREFIX"
+
 echo "== the setup again, over the install"
 # The user removed DTCtexts.txt, and put a file of their own beside the program; a damaged
 # program file is repaired.
