@@ -81,6 +81,9 @@ fact() { sed -n "s/^$1=//p" "$OUT/eobd-exe.txt"; }
 ICON_SIZES=$(fact icon-sizes)
 check "eobd.exe carries the icon in 16 to 256 pixels ($ICON_SIZES)" \
     '[ "${ICON_SIZES%% *}" = 16 ] && [ "${ICON_SIZES##* }" = 256 ]'
+# Explorer shows the first icon; Qt gives the windows the one named IDI_ICON1.
+check "eobd.exe's first icon is the one its windows show ($(fact icon-name))" \
+    '[ "$(fact icon-name)" = IDI_ICON1 ]'
 check "eobd.exe: product name \"$(fact ProductName)\", version $(fact ProductVersion), file version $(fact fixed-file-version)" \
     '[ "$(fact ProductName)" = "$NAME" ] && [ "$(fact ProductVersion)" = "$VERSION" ] && [ "$(fact fixed-file-version)" = "$VERSION.0" ]'
 check "eobd.exe has a description (\"$(fact FileDescription)\")" '[ -n "$(fact FileDescription)" ]'

@@ -4,8 +4,9 @@
   winfile.py lnk FILE.lnk   a shortcut (Shell Link): target=, workdir=, arguments=,
                             icon=, description= (each only when the shortcut has it)
   winfile.py pe FILE        a program's or library's symbols and resources: symbols= (entries
-                            of its COFF symbol table), sections= (names), icon-sizes= (pixels
-                            of each picture of its first icon group), fixed-file-version=,
+                            of its COFF symbol table), sections= (names), icon-name= and
+                            icon-sizes= (its first icon group's name or number and the pixels
+                            of each of its pictures), fixed-file-version=,
                             fixed-product-version=, then each string of its version resource
                             as NAME=VALUE
 """
@@ -81,8 +82,8 @@ def section_name(data, table, i, strings):
 
 
 def pe_headers(data):
-    """(symbol count, section names, resources), the resources as {type id: [(name id,
-    bytes)]} of the first language of each."""
+    """(symbol count, section names, resources), the resources as {type id: [(name or
+    number, bytes)]} of the first language of each."""
     if data[:2] != b"MZ":
         fail("not a Windows program")
     pe = struct.unpack_from("<I", data, 0x3C)[0]
@@ -118,12 +119,19 @@ def pe_headers(data):
             name, target = struct.unpack_from("<II", data, base + offset + 16 + 8 * i)
             yield name, target
 
+    def name_of(entry):
+        if entry & 0x80000000:  # a name, not a number
+            offset = base + (entry & 0x7FFFFFFF)
+            length = struct.unpack_from("<H", data, offset)[0]
+            return data[offset + 2:offset + 2 + 2 * length].decode("utf-16-le")
+        return str(entry)
+
     found = {}
     for type_id, type_dir in entries(0):
         for name_id, name_dir in entries(type_dir & 0x7FFFFFFF):
             _, leaf = next(entries(name_dir & 0x7FFFFFFF))
             rva, size = struct.unpack_from("<II", data, base + leaf)
-            found.setdefault(type_id, []).append((name_id, data[at(rva):at(rva) + size]))
+            found.setdefault(type_id, []).append((name_of(name_id), data[at(rva):at(rva) + size]))
     return symbols, names, found
 
 
@@ -158,6 +166,7 @@ def read_pe(data):
     facts = {"symbols": symbols, "sections": " ".join(sections)}
     groups = resources.get(RT_GROUP_ICON, [])
     if groups:
+        facts["icon-name"] = groups[0][0]
         group = groups[0][1]
         count = struct.unpack_from("<H", group, 4)[0]
         sizes = sorted(group[6 + 14 * i] or 256 for i in range(count))
