@@ -5,7 +5,9 @@
 #                             real X display for the window tests, clang for the fuzz targets
 #                             and the Debian package tools
 #   install-deps.sh windows   all of run, and the Windows cross-build: MinGW-w64, the tools
-#                             that fetch and build Qt's source, zip, and Wine to run the result
+#                             that fetch and build Qt's source, zip, NSIS for the setup
+#                             program, and Wine (and Python, which reads the shortcuts) to
+#                             run and check the result
 # Several tasks may be named at once. ./run starts with `run`, ./windows with `windows`,
 # ./test with `test windows` (or `test` alone when EOBD_SKIP_WINDOWS is set).
 set -eu
@@ -13,7 +15,8 @@ set -eu
 RUN_PACKAGES="g++ cmake make qt6-base-dev"
 TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev xvfb openbox xdotool imagemagick
     clang libclang-rt-14-dev dpkg-dev file"
-WINDOWS_PACKAGES="g++-mingw-w64-x86-64-posix dpkg-dev ninja-build zip unzip wine wine64"
+WINDOWS_PACKAGES="g++-mingw-w64-x86-64-posix dpkg-dev ninja-build zip unzip nsis wine wine64
+    python3"
 
 PACKAGES=$RUN_PACKAGES
 for task in "${@:-test}"; do

@@ -8,7 +8,9 @@
 # (default petrol) as COM<$EOBD_PORT> (default 1) there, and eobd started there and waited
 # for until maximised. EOBD may be the Windows build, eobd.exe: it then runs under Wine in
 # the prefix folder $EOBD_WINEPREFIX, whose COM port is linked to the same simulator.
-# $EOBD_BOXSIM_OPTIONS are passed on to the simulator.
+# $EOBD_BOXSIM_OPTIONS are passed on to the simulator. With $EOBD_WORKDIR set, the Windows
+# build starts in that folder instead, as its Start-menu shortcut starts it, and reads the
+# text files there.
 # Steps, in order (x,y in the window's client coordinates):
 #   wait:MS        let MS milliseconds pass
 #   click:X,Y      left click
@@ -83,7 +85,7 @@ else
     if [ -n "$WINDOWS" ]; then
         wine_up "$EOBD_WINEPREFIX"
         wine_link_com "$PORT" "$(readlink "$WORK/COM$PORT")"
-        (cd "$WORK" && exec wine "$EOBD") >"$WORK/eobd.log" 2>&1 &
+        (cd "${EOBD_WORKDIR:-$WORK}" && exec wine "$EOBD") >"$WORK/eobd.log" 2>&1 &
     else
         (cd "$WORK" && exec env QT_QPA_PLATFORM=xcb "$EOBD") >"$WORK/eobd.log" 2>&1 &
     fi

@@ -1,7 +1,8 @@
 # Sourced by the tests that run the Windows build under Wine.
 #
 # wine_up PREFIX      use (and on first use create, about half a minute) the Wine prefix in
-#                     folder PREFIX, with its server kept running until wine_down
+#                     folder PREFIX, with its server kept running until wine_down; the
+#                     user's Documents, Desktop, ... are folders inside the prefix
 # wine_link_com N TO  make COM<N> of the prefix the serial device TO (a pseudo-terminal)
 # wine_down           stop every Windows program of the prefix and its server
 # wine_skip_unless FILE...  exit 77 (CTest: skipped) with the reason when the Windows build
@@ -30,7 +31,8 @@ wine_skip_unless() {
 wine_up() {
     export WINEPREFIX="$1" WINEDEBUG=-all
     # No offer to download Mono or Gecko while the prefix is made: nothing here needs them.
-    export WINEDLLOVERRIDES="mscoree,mshtml="
+    # No menu entries or icons in the real home for the shortcuts that a setup makes.
+    export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
     mkdir -p "$WINEPREFIX"
     wineserver -k 2>/dev/null || true
     wineserver -p
@@ -39,6 +41,14 @@ wine_up() {
         cat "$WINEPREFIX/wineboot.log" >&2
         return 1
     fi
+    # Wine links the user's Documents, Desktop, ... to the real home folder: programs under
+    # test get folders of their own in the prefix instead.
+    for folder in "$WINEPREFIX"/drive_c/users/*/*; do
+        if [ -L "$folder" ]; then
+            rm "$folder"
+            mkdir "$folder"
+        fi
+    done
 }
 
 wine_link_com() {

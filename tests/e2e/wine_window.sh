@@ -5,6 +5,8 @@
 # draw every pixel themselves, must match it pixel for pixel (labels and buttons use the
 # platform's fonts and look, so they are not compared).
 #   wine_window.sh EOBD BOXSIM SOURCE_DIR OUT_DIR WINDOWS_ZIP WINE_PREFIX
+# WINDOWS_ZIP may also be an eobd.exe installed in the prefix; it is then started in the
+# folder $EOBD_WORKDIR, as its shortcut starts it (wine_setup.sh).
 set -eu
 HERE=$(cd "$(dirname "$0")" && pwd)
 . "$HERE/wine.sh"
@@ -13,7 +15,13 @@ wine_skip_unless "$ZIP"
 
 rm -rf "$OUT"
 mkdir -p "$OUT"
-unzip -q "$ZIP" -d "$OUT/package"
+case "$ZIP" in
+    *.zip)
+        unzip -q "$ZIP" -d "$OUT/package"
+        EXE="$OUT/package/eobd/eobd.exe"
+        ;;
+    *) EXE=$ZIP ;;
+esac
 
 # Client coordinates: the menu area starts at (8, 480), the value area at (8, -8).
 OK=800,640
@@ -27,7 +35,7 @@ export EOBD_PORT=3 EOBD_BOXSIM_OPTIONS=--still
 # shellcheck disable=SC2086 # the steps are words
 "$HERE/screenshot.sh" "$EOBD" "$BOXSIM" "$SOURCE" "$OUT/linux" -- $STEPS
 # shellcheck disable=SC2086
-EOBD_WINEPREFIX=$PREFIX "$HERE/screenshot.sh" "$OUT/package/eobd/eobd.exe" "$BOXSIM" "$SOURCE" \
+EOBD_WINEPREFIX=$PREFIX "$HERE/screenshot.sh" "$EXE" "$BOXSIM" "$SOURCE" \
     "$OUT/windows" -- $STEPS
 echo "ok: eobd.exe went through every screen and ended on Exit"
 
