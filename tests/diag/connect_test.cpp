@@ -79,9 +79,14 @@ TEST_F(Connect, NoBoxLeavesTheChipFieldAndSendsNoIdentityCommands) {
     runTicks(1);
     EXPECT_EQ(screenState(), ScreenState::noConnection);
     EXPECT_EQ(cip(), " ");
-    // Only the presence command went out.
-    ASSERT_FALSE(box.sentPerCommand().empty());
-    EXPECT_EQ(box.sentPerCommand().back(), std::vector<std::uint8_t>{3});
+    // The presence command went out, then only the search for an adapter at each of its
+    // rates; no identity command.
+    const std::vector<std::vector<std::uint8_t>> probes(6, {'A', 'T', 'I', '\r'});
+    const auto& sent = box.sentPerCommand();
+    ASSERT_GE(sent.size(), 7u);
+    EXPECT_EQ(sent[sent.size() - 7], std::vector<std::uint8_t>{3});
+    EXPECT_EQ(std::vector(sent.end() - 6, sent.end()), probes);
+    EXPECT_EQ(box.speed(), 9600u) << "the box's rate again for the next ping";
 }
 
 // A box that answers but finds no car: Back leads out of the otherwise dead end.
