@@ -177,6 +177,15 @@ std::string ElmCore::banner() const {
 Answer ElmCore::receive(std::uint8_t b, std::int64_t nowUs) {
     clockUs_ = nowUs;
     Printer out(bytePeriodUs());
+    if (nowUs < busyUntilUs_) {
+        // Any byte from the PC stops a request being answered; that byte is lost.
+        busyUntilUs_ = -1;
+        out.text("STOPPED" + lineEnd() + lineEnd() + ">", scaled(reactionUs));
+        Answer stopped;
+        stopped.bytes = std::move(out.bytes());
+        stopped.dropPending = true;
+        return stopped;
+    }
     if (b == '\r') {
         if (settings_.echo) out.text(lineEnd(), 0);
         out.startResponse();
@@ -186,8 +195,14 @@ Answer ElmCore::receive(std::uint8_t b, std::int64_t nowUs) {
         ++commandsSeen_;
         if (line.empty()) line = lastLine_;
         lastLine_ = line;
+        requestRunning_ = false;
         command(line, out);
-        return applyFaults(std::move(out.bytes()), out.responseStart());
+        Answer answer = applyFaults(std::move(out.bytes()), out.responseStart());
+        if (requestRunning_) {
+            busyUntilUs_ = nowUs;
+            for (const TimedByte& t : answer.bytes) busyUntilUs_ += t.gapUs;
+        }
+        return answer;
     }
     // Line feeds and other control bytes are dropped unseen.
     if (b < 0x20 || b > 0x7E) return {};
@@ -304,6 +319,7 @@ void ElmCore::obdRequest(const std::string& hex, Printer& out) {
         request.push_back(static_cast<std::uint8_t>(hexValue(digits.substr(i, 2))));
     if (request.size() > 7) return refuse();
 
+    requestRunning_ = true;
     const std::int64_t readyUs = connect(out);
     if (readyUs < 0) return;
     const std::uint8_t pid = request.size() >= 2 ? request[1] : noPid;

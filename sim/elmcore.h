@@ -21,7 +21,8 @@
 //     off the adapter prints the length alone on a line, then "0: ", "1: ", ... per frame.
 //   - Words instead of data: SEARCHING... (automatic protocol search, before the answer),
 //     BUS INIT: ...OK / ...ERROR (K-line set up by hand), NO DATA, UNABLE TO CONNECT,
-//     CAN ERROR, ? (a command it does not know).
+//     CAN ERROR, ? (a command it does not know), STOPPED (the PC sent a byte while a
+//     request was still being answered: the rest of that answer is dropped).
 #pragma once
 
 #include <cstddef>
@@ -137,6 +138,8 @@ private:
     bool lineTooLong_ = false;
     std::string lastLine_;      // repeated by an empty line
     std::int64_t clockUs_ = 0;  // when the byte being answered came
+    bool requestRunning_ = false;
+    std::int64_t busyUntilUs_ = -1;  // an OBD request is answered until then
     std::size_t commandsSeen_ = 0;
     std::vector<std::pair<std::size_t, ElmFault>> faults_;  // (absolute command number or 0)
     std::map<std::pair<std::uint8_t, std::uint8_t>, std::size_t> requests_;

@@ -22,6 +22,9 @@ struct TimedByte {
 struct Answer {
     std::vector<TimedByte> bytes;
     bool hangUp = false;  // the line drops after the last of these bytes
+    // The interface stopped what it was sending: bytes still on their way to the PC are
+    // dropped before these go out.
+    bool dropPending = false;
 };
 
 class InterfaceCore {

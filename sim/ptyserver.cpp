@@ -151,6 +151,8 @@ void PtyServer::takeInput() {
         if (onInput_) onInput_(buf[i]);
         if (checkSpeed_ && !pcAtOurSpeed()) continue;  // garbage to the adapter
         const Answer answer = core_->receive(buf[i], now - startUs_);
+        if (answer.dropPending)
+            std::erase_if(due_, [now](const WireByte& a) { return a.atUs > now; });
         const std::int64_t lastUs = putOnLine(answer, now, core_->bytePeriodUs(), due_);
         if (answer.hangUp) hangUpAtUs_ = lastUs;
     }

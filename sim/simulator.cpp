@@ -90,6 +90,8 @@ std::vector<std::uint8_t> SimulatedBox::sentBytes() const {
 }
 
 void SimulatedBox::schedule(const Answer& answer) {
+    if (answer.dropPending)
+        std::erase_if(pending_, [this](const WireByte& a) { return a.atUs > nowUs_; });
     const std::int64_t lastUs = putOnLine(answer, nowUs_, core_->bytePeriodUs(), pending_);
     if (answer.hangUp) {
         hungUpAtUs_ = lastUs + 1;

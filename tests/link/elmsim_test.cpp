@@ -382,6 +382,22 @@ TEST(ElmAdapter, SilentAtAnyOtherSpeed) {
     EXPECT_FALSE(link.timedOut());
 }
 
+// A byte from the PC while a request is being answered stops it, as on a real adapter: a
+// PC that gives up waiting too early loses the answer.
+TEST(ElmAdapter, AByteFromThePcStopsARequest) {
+    Adapter elm(sim::petrolIso9141());
+    elm.setUp({});
+    elm.port.purgePort();
+    for (const char c : std::string("0100\r")) elm.port.writeByte(static_cast<std::uint8_t>(c));
+    elm.port.advanceMs(1000);  // the K-line initialisation takes longer
+    elm.port.writeByte('A');
+    EXPECT_EQ(elm.read(), "SEARCHING...\rSTOPPED\r\r>");
+    EXPECT_EQ(elm.port.elm().connectedProtocol(), 3);  // the bus came up meanwhile
+    EXPECT_EQ(elm.say("ATI"), "ELM327 v1.5\r\r>");
+    EXPECT_EQ(elm.say("010D"), "41 0D 00 \r\r>");
+    EXPECT_EQ(elm.say("ATI"), "ELM327 v1.5\r\r>");  // after the prompt, nothing stops
+}
+
 TEST(ElmAdapter, Faults) {
     auto fault = [](sim::ElmFaultKind kind, std::size_t at, std::uint32_t delayUs = 0) {
         sim::ElmFault f;
