@@ -24,7 +24,7 @@ void printHelp() {
         "usage: eobd-boxsim [--vehicle petrol|diesel|j1850|nocar] [--port N] [--dir DIR]\n"
         "                   [--protocol WORD] [--still] [--no-pacing] [--late MS]\n"
         "                   [--log FILE] [--interface box|elm327] [--baud N]\n"
-        "                   [--elm-version X.Y] [--second-ecu]\n"
+        "                   [--elm-version X.Y] [--second-ecu] [--chip N] [--firmware N]\n"
         "\n"
         "Serves a simulated OBD interface box with a car behind it on a pseudo-terminal and\n"
         "links it as DIR/COM<N>, where the tester looks for its port (COM1 for the port digit\n"
@@ -57,6 +57,9 @@ void printHelp() {
         "                  the ELM327 chip version in its ATI answer (default 1.5); before\n"
         "                  1.3 it does not take the answer count after a request\n"
         "  --second-ecu    a second control unit (the gearbox) answers the ELM327 too\n"
+        "  --chip N        the box reports chip number N (1 to 65535; default 2600)\n"
+        "  --firmware N    the box reports firmware version N in hundredths (0 to 65535;\n"
+        "                  default 106, shown as 1.06)\n"
         "  --help          this text\n");
 }
 
@@ -73,6 +76,8 @@ struct Args {
     unsigned long baud = 38400;
     std::string elmVersion = "1.5";
     bool secondEcu = false;
+    unsigned long chip = 0;  // 0: the car's own
+    long firmware = -1;      // -1: the car's own
 };
 
 // The rates ELM327 adapters are set to.
@@ -116,6 +121,12 @@ bool parse(int argc, char** argv, Args& args, bool& help) {
             if (!parseNumber("--protocol", argv[++i], 1, 65535, args.protocol)) return false;
         } else if (a == "--late" && hasValue) {
             if (!parseNumber("--late", argv[++i], 1, 10000, args.lateMs)) return false;
+        } else if (a == "--chip" && hasValue) {
+            if (!parseNumber("--chip", argv[++i], 1, 65535, args.chip)) return false;
+        } else if (a == "--firmware" && hasValue) {
+            unsigned long firmware = 0;
+            if (!parseNumber("--firmware", argv[++i], 0, 65535, firmware)) return false;
+            args.firmware = static_cast<long>(firmware);
         } else if (a == "--second-ecu") {
             args.secondEcu = true;
         } else if (a == "--interface" && hasValue) {
@@ -180,6 +191,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (args.protocol != 0) vehicle.protocolMask = static_cast<std::uint16_t>(args.protocol);
+    if (args.chip != 0) vehicle.chipNumber = static_cast<std::uint16_t>(args.chip);
+    if (args.firmware >= 0) vehicle.firmwareVersion = static_cast<std::uint16_t>(args.firmware);
     if (args.still) {
         for (auto& [pid, value] : vehicle.mode1Values) value = sim::fixedValue(value(0));
     }

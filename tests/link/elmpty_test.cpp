@@ -112,7 +112,8 @@ TEST_F(ElmSimulatorProgram, OlderChipAndItsCommandLine) {
     };
     const Row rows[] = {
         {"--interface usb", 2},  {"--baud 12345", 2}, {"--baud 1200", 2},
-        {"--elm-version 15", 2}, {"--interface", 2},
+        {"--elm-version 15", 2}, {"--interface", 2},  {"--chip 0", 2},
+        {"--firmware 70000", 2},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.args);
@@ -131,6 +132,18 @@ TEST_F(ElmSimulatorProgram, OlderChipAndItsCommandLine) {
     for (const char* option :
          {"--interface box|elm327", "--baud N", "--elm-version X.Y", "--second-ecu"})
         EXPECT_NE(text.find(option), std::string::npos) << option;
+}
+
+// For a window test that compares a box with an ELM327 v1.5: the same identity.
+TEST_F(ElmSimulatorProgram, BoxReportsTheChipAndFirmwareGiven) {
+    start({"--chip", "327", "--firmware", "150"});
+    SerialPort port(nullptr);
+    port.openPort(0);
+    BoxLink link(port);
+    EXPECT_EQ(link.readBoxIdentity(), 1);
+    EXPECT_EQ(link.chipNumber, 327);
+    EXPECT_EQ(link.firmwareVersion, 150);
+    port.closePort();
 }
 
 }  // namespace
