@@ -46,6 +46,10 @@ struct Vehicle {
 
     // Time from the request reaching the car to its answer reaching the box.
     std::uint32_t responseUs = 30000;
+
+    // The byte that fills a CAN frame's unused data bytes. ECUs differ: 00, 55, AA and CC
+    // are all common.
+    std::uint8_t canFiller = 0x00;
 };
 
 // The eight support bytes of PIDs 01..20 (bytes 0..3) and 21..40 (bytes 4..7) for a set.
