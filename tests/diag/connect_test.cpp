@@ -9,6 +9,8 @@ using sim::FaultKind;
 
 class Connect : public CarFixture {
 protected:
+    Connect() = default;
+    explicit Connect(sim::ElmOptions elm) : CarFixture(sim::petrolIso9141(), std::move(elm)) {}
     std::string cip() { return form->cip->Value(); }
     std::string pro() { return form->pro->Value(); }
     std::string tip() { return form->tip->Value(); }
@@ -87,6 +89,37 @@ TEST_F(Connect, NoBoxLeavesTheChipFieldAndSendsNoIdentityCommands) {
     EXPECT_EQ(sent[sent.size() - 7], std::vector<std::uint8_t>{3});
     EXPECT_EQ(std::vector(sent.end() - 6, sent.end()), probes);
     EXPECT_EQ(box.speed(), 9600u) << "the box's rate again for the next ping";
+}
+
+// An ELM327 adapter instead of the box: found without any setting, identified as its chip
+// and version, and the car's screens as with the box.
+class ConnectElm : public Connect {
+protected:
+    ConnectElm() : Connect(sim::ElmOptions{}) {}
+};
+
+TEST_F(ConnectElm, AdapterIsFoundAndTheCarIdentified) {
+    const CarCase cases[] = {
+        {"CAN 11-bit", [](auto& b) { b.vehicle().protocolMask = 128; }, ScreenState::livePoll,
+         " 327 v1.50", "CAN 11/500", "EOBD", "Benzin"},
+        {"ISO 9141-2", [](auto& b) { b.vehicle().protocolMask = 1; }, ScreenState::livePoll,
+         " 327 v1.50", "ISO9141-2", "EOBD", "Benzin"},
+        {"adapter without a car", [](auto& b) { b.vehicle() = sim::noCar(); },
+         ScreenState::noVehicle, " 327 v1.50", " ", " ", " "},
+    };
+    for (const CarCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.setUp(box);
+        goToState(ScreenState::startScreen);
+        connect();
+        runTicks(2);
+        EXPECT_EQ(screenState(), c.screen);
+        EXPECT_EQ(cip(), c.cip);
+        EXPECT_EQ(pro(), c.pro);
+        EXPECT_EQ(tip(), c.tip);
+        EXPECT_EQ(motor(), c.motor);
+        EXPECT_EQ(box.speed(), 38400u);
+    }
 }
 
 // A box that answers but finds no car: Back leads out of the otherwise dead end.

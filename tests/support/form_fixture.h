@@ -104,6 +104,15 @@ protected:
         // Lets the window be exposed, so an immediate repaint paints.
         QCoreApplication::processEvents();
     }
+    // The same window with an ELM327 adapter on the port instead of the box.
+    FormFixture(sim::Vehicle vehicle, sim::ElmOptions elm)
+        : box(std::move(vehicle), std::move(elm), messages.portMessages()),
+          form(std::make_unique<TForm1>(
+              box, [this](int ms) { pauses.push_back(ms); }, messages)) {
+        form->Timer1->stop();
+        form->show();
+        QCoreApplication::processEvents();
+    }
 
     // Writes `bytes` as they are (no line-ending translation) into the working folder.
     void writeFile(const std::string& name, const std::string& bytes) {
