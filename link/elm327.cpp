@@ -111,11 +111,9 @@ std::uint16_t protocolWord(std::string_view text) {
     return 0;
 }
 
-bool progressLineEnds(std::string_view text) {
-    const std::size_t start = text.find_last_of("\r\n");
-    const std::string_view line = start == std::string_view::npos ? text : text.substr(start + 1);
-    return line.find("SEARCHING") != std::string_view::npos ||
-           line.find("BUS INIT") != std::string_view::npos;
+// The line begun so far is a progress line: SEARCHING..., BUS INIT: ...
+bool progressLine(std::string_view line) {
+    return line.starts_with("SEARCHING") || line.starts_with("BUS INIT");
 }
 
 }  // namespace
@@ -139,6 +137,7 @@ Elm327Commands::Text Elm327Commands::readText(const Patience& patience) {
     Text t;
     const std::int64_t deadline = clock_() + patience.totalMs;
     bool progress = false;
+    std::size_t lineStart = 0;
     while (t.text.size() < maxAnswerBytes) {
         const std::int64_t left = deadline - clock_();
         if (left <= 0) break;
@@ -153,9 +152,12 @@ Elm327Commands::Text Elm327Commands::readText(const Patience& patience) {
         }
         if (b == 0) continue;  // some adapters send NUL bytes between lines
         t.text.push_back(static_cast<char>(b));
-        // Once the adapter reports progress, its next line may be seconds away.
-        if (patience.progressWaits && !progress && (b == '.' || b == ':'))
-            progress = progressLineEnds(t.text);
+        if (b == '\r' || b == '\n') {
+            lineStart = t.text.size();
+        } else if (patience.progressWaits && !progress && t.text.size() - lineStart == 9) {
+            // Once the adapter reports progress, its next line may be seconds away.
+            progress = progressLine(std::string_view(t.text).substr(lineStart));
+        }
     }
     return t;
 }
@@ -171,7 +173,11 @@ bool Elm327Commands::probe(std::uint32_t rate) {
     if (!port_.setSpeed(rate)) return false;
     // Whatever bytes of the earlier rates the adapter kept in its line, ATI ends it; the
     // answer may be its version or a ?, either with its prompt.
-    const Text t = exchange("ATI", {probeMs, 100, probeMs + 100, false});
+    const Patience patience{probeMs, 100, probeMs + 100, false};
+    Text t = exchange("ATI", patience);
+    // The tail of what the adapter said to an earlier rate's bytes may come first, or
+    // noise with a byte that looks like the prompt: the answer to ATI follows.
+    for (int more = 0; more < 2 && t.prompt && !readable(t.text); ++more) t = readText(patience);
     return t.prompt && readable(t.text);
 }
 

@@ -96,7 +96,7 @@ private:
 class FormFixture : public ::testing::Test {
 protected:
     explicit FormFixture(sim::Vehicle vehicle = sim::petrolIso9141())
-        : box(std::move(vehicle), {}, messages.portMessages()),
+        : box(std::move(vehicle), sim::BoxOptions{}, messages.portMessages()),
           form(std::make_unique<TForm1>(
               box, [this](int ms) { pauses.push_back(ms); }, messages)) {
         form->Timer1->stop();
