@@ -1,4 +1,7 @@
+#include <QEvent>
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 #include "diag/car_fixture.h"
 
@@ -120,6 +123,33 @@ TEST_F(ConnectElm, AdapterIsFoundAndTheCarIdentified) {
         EXPECT_EQ(motor(), c.motor);
         EXPECT_EQ(box.speed(), 38400u);
     }
+}
+
+// The search for the adapter and its protocol search take seconds: the window is painted
+// without its buttons right after the box's ping got no answer, before those waits.
+TEST_F(ConnectElm, WindowIsPaintedBeforeTheSearch) {
+    struct PaintTimes : QObject {
+        sim::SimulatedBox* box = nullptr;
+        std::vector<double> atMs;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) atMs.push_back(box->nowMs());
+            return false;
+        }
+    } paints;
+    paints.box = &box;
+    box.vehicle().protocolMask = 128;
+    pressOkToConnect();
+    form->installEventFilter(&paints);
+    const double startMs = box.nowMs();
+    runTicks(1);
+    form->removeEventFilter(&paints);
+    ASSERT_EQ(screenState(), ScreenState::identify);
+    ASSERT_GT(box.nowMs() - startMs, 1000.0);
+    const bool paintedAfterThePing =
+        std::any_of(paints.atMs.begin(), paints.atMs.end(),
+                    [&](double ms) { return ms >= startMs + 100 && ms <= startMs + 150; });
+    EXPECT_TRUE(paintedAfterThePing);
+    EXPECT_TRUE(form->tamam->isHidden());
 }
 
 // A box that answers but finds no car: Back leads out of the otherwise dead end.
