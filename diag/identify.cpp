@@ -68,8 +68,21 @@ namespace {
 // is kept as it is.
 void reopenDeadPort(StepContext& context) {
     const auto index = context.state.chosenPort();
-    BytePort& port = context.link.port();
-    if (index && !port.portHealthy()) port.reopenPort(*index);
+    if (index && !context.link.port().portHealthy()) context.link.reopenPort(*index);
+}
+
+// The box's ping first, byte for byte as always. Only when nothing answers it, an ELM327
+// adapter is looked for on the same port, which takes up to about two seconds; its identity
+// then lets it find the car's protocol, seconds more. Before such a wait the window shows
+// that the tester is at work: the connect screen without its buttons.
+bool findInterface(StepContext& context) {
+    BoxLink& link = context.link;
+    if (link.isElm327()) repaintNow(context.screen);
+    link.pingBox();
+    if (!link.timedOut()) return true;
+    if (link.isElm327()) return false;
+    repaintNow(context.screen);
+    return link.findElm327();
 }
 
 }  // namespace
@@ -80,8 +93,7 @@ void connectStep(StepContext& context) {
     screen.tamam->hide();
     screen.geri->hide();
     reopenDeadPort(context);
-    link.pingBox();
-    if (link.timedOut()) {
+    if (!findInterface(context)) {
         context.state.screenState = ScreenState::noConnection;
         return;
     }

@@ -1,4 +1,5 @@
-// The interface link: the serial port and the one-byte command protocol of the box.
+// The interface link: the serial port, and the operations the screens use with their results,
+// spoken to the box in its one-byte commands or to an ELM327 adapter in its text commands.
 #pragma once
 
 #include <array>
@@ -7,8 +8,11 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
-#include "byteport.h"
+#include "link/boxcommands.h"
+#include "link/byteport.h"
+#include "link/elm327.h"
 
 // Shows a modal message to the user ("no port"); the program supplies a message box.
 using MessageSink = std::function<void(const std::string& text)>;
@@ -53,12 +57,18 @@ namespace reply {
 enum : std::size_t { A = 0, B, C, D, E, F };
 }
 
-// The box commands and their results, kept when a command fails.
+// The link's operations and their results, kept when a command fails. The box answers them
+// in its one-byte commands; when no box answers the ping, an ELM327 adapter on the same port
+// can (findElm327), and from then on answers them in its place until the port is opened
+// again.
 class BoxLink {
 public:
-    explicit BoxLink(BytePort& port) : port_(port) {}
+    explicit BoxLink(BytePort& port, MsClock clock = steadyMs)
+        : port_(port), box_(*this, port), elm_(*this, port, std::move(clock)) {}
+    BoxLink(const BoxLink&) = delete;
+    BoxLink& operator=(const BoxLink&) = delete;
 
-    // Is a box there? Outcome in timedOut() alone.
+    // Is a box (or the adapter found before) there? Outcome in timedOut() alone.
     void pingBox();
     // Firmware version, chip number and vehicle protocol; returns protocolMask, 0 when the
     // identity could not be read to its end.
@@ -69,8 +79,20 @@ public:
     // gives false with timedOut() false and leaves replyData as it was.
     bool obdRequest(std::uint8_t mode, std::uint8_t pid);
 
-    bool timedOut() const { return port_.timedOut(); }
+    // After the box's ping got no answer: looks for an ELM327 adapter on the same port at
+    // the rates such adapters use, about two seconds in all when nothing answers. True
+    // when one answered (timedOut() false); the link then speaks to it.
+    bool findElm327();
+    bool isElm327() const { return active_ == &elm_; }
+    // Opens the port again, quietly (BytePort::reopenPort); the box is asked for first again.
+    void reopenPort(std::uint8_t index);
+
+    bool timedOut() const { return searchFailed_ || active_->timedOut(); }
     BytePort& port() { return port_; }
+
+    // Keeps A..F from the frame of frameLength bytes now in rxBuffer when it answers the
+    // request; false (replyData unchanged) when it does not or ends before A.
+    bool takeFrame(std::uint8_t mode, std::uint8_t pid, std::size_t frameLength);
 
     // The protocol family of the vehicle, by the protocol word: CAN from 64 (CAN 11/250) on,
     // with 29-bit identifiers from 256 (CAN 29/250) on. The frames, and where their data
@@ -92,19 +114,12 @@ private:
     static constexpr std::uint16_t canFirst = 64;
     static constexpr std::uint16_t can29First = 256;
 
-    // How far one identity command got: the word H * 256 + L when both bytes came, or the
-    // high byte alone when the low byte did not.
-    struct IdentityWord {
-        std::optional<std::uint16_t> word;
-        std::optional<std::uint8_t> loneHigh;
-    };
-
-    // Reads one answer byte; a byte that came is kept in lastReply. False on a time-out,
-    // which leaves lastReply as it was.
-    bool readReplyByte(std::uint16_t timeoutMs);
-    IdentityWord identityWord(std::uint8_t command, std::uint16_t statusTimeoutMs);
     bool answersRequest(std::uint8_t mode, std::uint8_t pid, std::size_t frameLength) const;
     bool copyReplyData(std::size_t frameLength);
 
     BytePort& port_;
+    BoxCommands box_;
+    Elm327Commands elm_;
+    LinkInterface* active_ = &box_;
+    bool searchFailed_ = false;  // the last operation was an adapter search that found none
 };

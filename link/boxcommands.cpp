@@ -1,4 +1,7 @@
-// The one-byte command protocol of the interface box.
+// The one-byte command protocol of the interface box, and the link handing its operations to
+// the interface on the port.
+#include "link/boxcommands.h"
+
 #include <algorithm>
 #include <cstddef>
 
@@ -36,20 +39,56 @@ bool echoesPid(std::uint8_t mode) {
 
 }  // namespace
 
+// The link's operations go to the interface on the port: the box until an ELM327 adapter
+// has been found there.
+void BoxLink::pingBox() {
+    searchFailed_ = false;
+    active_->pingBox();
+}
+
+std::uint16_t BoxLink::readBoxIdentity() {
+    searchFailed_ = false;
+    return active_->readBoxIdentity();
+}
+
+bool BoxLink::obdRequest(std::uint8_t mode, std::uint8_t pid) {
+    searchFailed_ = false;
+    return active_->obdRequest(mode, pid);
+}
+
+bool BoxLink::findElm327() {
+    searchFailed_ = !elm_.find();
+    if (!searchFailed_) active_ = &elm_;
+    return !searchFailed_;
+}
+
+void BoxLink::reopenPort(std::uint8_t index) {
+    port_.reopenPort(index);
+    elm_.forget();
+    active_ = &box_;
+    searchFailed_ = false;
+}
+
+bool BoxLink::takeFrame(std::uint8_t mode, std::uint8_t pid, std::size_t frameLength) {
+    if (!answersRequest(mode, pid, frameLength)) return false;  // another request's frame, or noise
+    return copyReplyData(frameLength);
+}
+
 // The presence command in the frame every identity command uses; only the time-out of its
 // status byte is shorter.
-void BoxLink::pingBox() {
+void BoxCommands::pingBox() {
     identityWord(cmdPresence, 100);
 }
 
-bool BoxLink::readReplyByte(std::uint16_t timeoutMs) {
+bool BoxCommands::readReplyByte(std::uint16_t timeoutMs) {
     const std::uint8_t b = port_.readByte(timeoutMs);
     if (port_.timedOut()) return false;
-    lastReply = b;
+    link_.lastReply = b;
     return true;
 }
 
-BoxLink::IdentityWord BoxLink::identityWord(std::uint8_t command, std::uint16_t statusTimeoutMs) {
+BoxCommands::IdentityWord BoxCommands::identityWord(std::uint8_t command,
+                                                    std::uint16_t statusTimeoutMs) {
     port_.purgePort();
     port_.writeByte(command);
     if (!readReplyByte(statusTimeoutMs)) return {};
@@ -61,45 +100,44 @@ BoxLink::IdentityWord BoxLink::identityWord(std::uint8_t command, std::uint16_t 
 }
 
 // An identity that ends before the protocol word counts as no vehicle protocol: 0.
-std::uint16_t BoxLink::readBoxIdentity() {
+std::uint16_t BoxCommands::readBoxIdentity() {
     if (!identityWord(cmdPresence, 1000).word) return 0;
 
     const IdentityWord firmware = identityWord(cmdFirmware, 500);
     if (!firmware.word) return 0;
-    firmwareVersion = *firmware.word;
+    link_.firmwareVersion = *firmware.word;
 
     const IdentityWord chip = identityWord(cmdChip, 500);
     if (chip.word)
-        chipNumber = *chip.word;
+        link_.chipNumber = *chip.word;
     else if (chip.loneHigh == oldChipByte)
-        chipNumber = oldChipNumber;
+        link_.chipNumber = oldChipNumber;
     else
         return 0;
 
     const IdentityWord protocol = identityWord(cmdProtocol, 500);
     if (!protocol.word) return 0;
-    protocolMask = *protocol.word;
-    return protocolMask;
+    link_.protocolMask = *protocol.word;
+    return link_.protocolMask;
 }
 
-bool BoxLink::obdRequest(std::uint8_t mode, std::uint8_t pid) {
+bool BoxCommands::obdRequest(std::uint8_t mode, std::uint8_t pid) {
     port_.purgePort();
     port_.writeByte(cmdObdRequest);
-    if (!readReplyByte(500) || lastReply != requestAccepted) return false;
+    if (!readReplyByte(500) || link_.lastReply != requestAccepted) return false;
 
     port_.writeByte(mode);
     if (pid != noPid) port_.writeByte(pid);
-    if (!readReplyByte(500) || lastReply != frameFollows) return false;
-    if (!readReplyByte(100) || lastReply == 0) return false;
+    if (!readReplyByte(500) || link_.lastReply != frameFollows) return false;
+    if (!readReplyByte(100) || link_.lastReply == 0) return false;
 
-    const std::size_t length = lastReply;
+    const std::size_t length = link_.lastReply;
     for (std::size_t i = 0; i < length; ++i) {
         const std::uint8_t b = port_.readByte(50);
         if (port_.timedOut()) return false;  // a cut frame: older bytes stay after the new
-        rxBuffer[i] = b;
+        link_.rxBuffer[i] = b;
     }
-    if (!answersRequest(mode, pid, length)) return false;  // another request's frame, or noise
-    return copyReplyData(length);
+    return link_.takeFrame(mode, pid, length);
 }
 
 // In every protocol family the service byte stands two ahead of A and, for a request by

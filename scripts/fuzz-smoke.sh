@@ -17,7 +17,7 @@ fi
 BUILD="${FUZZ_BUILD_DIR:-build-fuzz}"
 SECONDS_EACH="${FUZZ_SECONDS:-5}"
 JOBS="$(nproc 2>/dev/null || echo 2)"
-TARGETS="${*:-boxanswers_fuzz textfile_fuzz menutext_fuzz troublecodes_fuzz seven_fuzz dmatrix_fuzz}"
+TARGETS="${*:-boxanswers_fuzz elmanswers_fuzz textfile_fuzz menutext_fuzz troublecodes_fuzz seven_fuzz dmatrix_fuzz}"
 
 cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DEOBD_FUZZ=ON \
     ${EOBD_CMAKE_ARGS:-}

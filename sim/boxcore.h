@@ -34,6 +34,7 @@
 #include <utility>
 #include <vector>
 
+#include "sim/interfacecore.h"
 #include "sim/vehicle.h"
 
 namespace sim {
@@ -91,18 +92,6 @@ struct BoxOptions {
     std::uint32_t slowAnswerUs = 0;
 };
 
-// One byte on its way to the PC: gapUs after the byte before it (for the first byte of an
-// answer: after the PC byte that caused it), transmission included.
-struct TimedByte {
-    std::uint8_t value;
-    std::uint32_t gapUs;
-};
-
-struct Answer {
-    std::vector<TimedByte> bytes;
-    bool hangUp = false;  // the line drops after the last of these bytes
-};
-
 // A byte on the line to the PC and the moment it arrives there.
 struct WireByte {
     std::int64_t atUs;
@@ -116,23 +105,26 @@ struct WireByte {
 std::int64_t putOnLine(const Answer& answer, std::int64_t nowUs, std::uint32_t bytePeriodUs,
                        std::deque<WireByte>& line);
 
-class BoxCore {
+class BoxCore : public InterfaceCore {
 public:
     explicit BoxCore(Vehicle vehicle, BoxOptions options = {});
 
     // A byte from the PC reached the box at time nowUs (microseconds of the clock the
     // vehicle's readings run on). Returns what the box sends back for it.
-    Answer receive(std::uint8_t b, std::int64_t nowUs);
+    Answer receive(std::uint8_t b, std::int64_t nowUs) override;
+    // The box listens at 9600 baud only.
+    std::uint32_t baud() const override { return 9600; }
+    std::uint32_t bytePeriodUs() const override { return options_.bytePeriodUs; }
 
     void armFault(const Fault& fault);
     void clearFaults();
 
-    Vehicle& vehicle() { return vehicle_; }
-    const Vehicle& vehicle() const { return vehicle_; }
+    Vehicle& vehicle() override { return vehicle_; }
+    const Vehicle& vehicle() const override { return vehicle_; }
     BoxOptions& options() { return options_; }
 
     // OBD requests the box passed to the car, by (mode, PID); noPid for modes without one.
-    std::size_t requestCount(std::uint8_t mode, std::uint8_t pid) const;
+    std::size_t requestCount(std::uint8_t mode, std::uint8_t pid) const override;
     std::size_t commandCount() const { return commandsSeen_; }
 
 private:

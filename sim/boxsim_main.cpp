@@ -1,11 +1,13 @@
-// eobd-boxsim: an interface box with a simulated car on a pseudo-terminal, so the tester
-// can be tried without hardware: it opens COM<n> of its working folder, which is linked here.
+// eobd-boxsim: an interface box (or an ELM327 adapter) with a simulated car on a
+// pseudo-terminal, so the tester can be tried without hardware: it opens COM<n> of its
+// working folder, which is linked here.
 #include <algorithm>
 #include <cctype>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "sim/ptyserver.h"
@@ -23,7 +25,9 @@ void printHelp() {
     std::printf(
         "usage: eobd-boxsim [--vehicle petrol|diesel|j1850|nocar] [--port N] [--dir DIR]\n"
         "                   [--protocol WORD] [--still] [--no-pacing] [--late MS]\n"
-        "                   [--log FILE] [--can-filler HEX]\n"
+        "                   [--log FILE] [--can-filler HEX] [--interface box|elm327]\n"
+        "                   [--baud N] [--elm-version X.Y] [--second-ecu] [--chip N]\n"
+        "                   [--firmware N]\n"
         "\n"
         "Serves a simulated OBD interface box with a car behind it on a pseudo-terminal and\n"
         "links it as DIR/COM<N>, where the tester looks for its port (COM1 for the port digit\n"
@@ -40,13 +44,28 @@ void printHelp() {
         "  --protocol WORD report this protocol word instead of the car's own (1 to 65535);\n"
         "                  the frames take that protocol's layout: 128 is 11-bit CAN\n"
         "  --still         readings keep their first values, so two runs show the same\n"
-        "  --no-pacing     send answers at once instead of at 9600 baud\n"
+        "  --no-pacing     send answers at once instead of at 9600 baud (an ELM327: with no\n"
+        "                  time for the line, the bus, the car or the protocol search)\n"
         "  --late MS       a slow box: the acknowledge and status of every request, and\n"
-        "                  the status of commands 4 to 6, come MS (1 to 10000) ms late\n"
+        "                  the status of commands 4 to 6, come MS (1 to 10000) ms late;\n"
+        "                  an ELM327: every answer comes MS ms late\n"
         "  --log FILE      append every byte the PC sends to FILE, one per line in hex\n"
         "  --can-filler HEX\n"
         "                  pad CAN frames to eight data bytes with this byte, 00 to FF\n"
         "                  (default 00; many cars pad with 55, AA or CC)\n"
+        "  --interface box|elm327\n"
+        "                  box: the interface box and its one-byte commands at 9600 baud\n"
+        "                  (default); elm327: an ELM327 adapter speaking its text commands,\n"
+        "                  with the line rate, the car's and the bus's timing of a real one\n"
+        "  --baud N        the rate the ELM327 listens at: 9600, 19200, 38400 (default),\n"
+        "                  57600, 115200, 230400 or 500000; it ignores a PC at any other\n"
+        "  --elm-version X.Y\n"
+        "                  the ELM327 chip version in its ATI answer (default 1.5); before\n"
+        "                  1.3 it does not take the answer count after a request\n"
+        "  --second-ecu    a second control unit (the gearbox) answers the ELM327 too\n"
+        "  --chip N        the box reports chip number N (1 to 65535; default 2600)\n"
+        "  --firmware N    the box reports firmware version N in hundredths (0 to 65535;\n"
+        "                  default 106, shown as 1.06)\n"
         "  --help          this text\n");
 }
 
@@ -60,7 +79,28 @@ struct Args {
     unsigned long lateMs = 0;
     std::string log;
     std::uint8_t canFiller = 0x00;
+    bool elm = false;
+    unsigned long baud = 38400;
+    std::string elmVersion = "1.5";
+    bool secondEcu = false;
+    unsigned long chip = 0;  // 0: the car's own
+    long firmware = -1;      // -1: the car's own
 };
+
+// The rates ELM327 adapters are set to.
+bool isAdapterRate(unsigned long baud) {
+    for (const unsigned long rate :
+         {9600UL, 19200UL, 38400UL, 57600UL, 115200UL, 230400UL, 500000UL})
+        if (baud == rate) return true;
+    return false;
+}
+
+// "1.5", "2.1", "1.4b": a digit, a dot, a digit, and maybe a letter.
+bool isChipVersion(const std::string& v) {
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    return (v.size() == 3 || (v.size() == 4 && v[3] >= 'a' && v[3] <= 'z')) && digit(v[0]) &&
+           v[1] == '.' && digit(v[2]);
+}
 
 // A whole number from first to last, or false after printing why not.
 bool parseNumber(const char* option, const std::string& text, unsigned long first,
@@ -104,6 +144,37 @@ bool parse(int argc, char** argv, Args& args, bool& help) {
             if (!parseNumber("--late", argv[++i], 1, 10000, args.lateMs)) return false;
         } else if (a == "--can-filler" && hasValue) {
             if (!parseHexByte("--can-filler", argv[++i], args.canFiller)) return false;
+        } else if (a == "--chip" && hasValue) {
+            if (!parseNumber("--chip", argv[++i], 1, 65535, args.chip)) return false;
+        } else if (a == "--firmware" && hasValue) {
+            unsigned long firmware = 0;
+            if (!parseNumber("--firmware", argv[++i], 0, 65535, firmware)) return false;
+            args.firmware = static_cast<long>(firmware);
+        } else if (a == "--second-ecu") {
+            args.secondEcu = true;
+        } else if (a == "--interface" && hasValue) {
+            const std::string kind = argv[++i];
+            if (kind != "box" && kind != "elm327") {
+                std::fprintf(stderr, "eobd-boxsim: --interface takes box or elm327, not %s\n",
+                             kind.c_str());
+                return false;
+            }
+            args.elm = kind == "elm327";
+        } else if (a == "--baud" && hasValue) {
+            const std::string n = argv[++i];
+            if (!parseNumber("--baud", n, 9600, 500000, args.baud)) return false;
+            if (!isAdapterRate(args.baud)) {
+                std::fprintf(stderr, "eobd-boxsim: --baud takes an adapter's rate, not %s\n",
+                             n.c_str());
+                return false;
+            }
+        } else if (a == "--elm-version" && hasValue) {
+            args.elmVersion = argv[++i];
+            if (!isChipVersion(args.elmVersion)) {
+                std::fprintf(stderr, "eobd-boxsim: --elm-version takes X.Y, not %s\n",
+                             args.elmVersion.c_str());
+                return false;
+            }
         } else if (a == "--log" && hasValue) {
             args.log = argv[++i];
         } else if (a == "--vehicle" && hasValue) {
@@ -144,14 +215,33 @@ int main(int argc, char** argv) {
     }
     if (args.protocol != 0) vehicle.protocolMask = static_cast<std::uint16_t>(args.protocol);
     vehicle.canFiller = args.canFiller;
+    if (args.chip != 0) vehicle.chipNumber = static_cast<std::uint16_t>(args.chip);
+    if (args.firmware >= 0) vehicle.firmwareVersion = static_cast<std::uint16_t>(args.firmware);
     if (args.still) {
         for (auto& [pid, value] : vehicle.mode1Values) value = sim::fixedValue(value(0));
     }
-    sim::BoxOptions options;
-    if (!args.pacing) options.bytePeriodUs = 0;
-    options.slowAnswerUs = static_cast<std::uint32_t>(args.lateMs * 1000);
-
-    sim::PtyServer server(vehicle, options);
+    std::unique_ptr<sim::PtyServer> served;
+    if (args.elm) {
+        sim::ElmOptions options;
+        options.baud = static_cast<std::uint32_t>(args.baud);
+        options.version = args.elmVersion;
+        options.secondEcu = args.secondEcu;
+        options.realTiming = args.pacing;
+        served = std::make_unique<sim::PtyServer>(vehicle, options);
+        if (args.lateMs != 0) {
+            sim::ElmFault late;
+            late.kind = sim::ElmFaultKind::late;
+            late.delayUs = static_cast<std::uint32_t>(args.lateMs * 1000);
+            late.command = 0;
+            served->elm().armFault(late);
+        }
+    } else {
+        sim::BoxOptions options;
+        if (!args.pacing) options.bytePeriodUs = 0;
+        options.slowAnswerUs = static_cast<std::uint32_t>(args.lateMs * 1000);
+        served = std::make_unique<sim::PtyServer>(vehicle, options);
+    }
+    sim::PtyServer& server = *served;
     if (!server.open() || !server.linkAs(args.dir, args.port)) {
         std::fprintf(stderr, "eobd-boxsim: %s\n", server.error().c_str());
         return 1;
@@ -176,7 +266,11 @@ int main(int argc, char** argv) {
         });
     }
 
-    std::printf("serving %s on %s, linked as %s\n", vehicle.name.c_str(),
+    std::printf("serving %s%s on %s, linked as %s\n", vehicle.name.c_str(),
+                args.elm ? (" behind an ELM327 v" + args.elmVersion + " at " +
+                            std::to_string(args.baud) + " baud")
+                               .c_str()
+                         : "",
                 server.slavePath().c_str(), server.linkPath().c_str());
     std::fflush(stdout);
     server.serve([] { return stopRequested == 0; });

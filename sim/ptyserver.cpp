@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 
 namespace sim {
 
@@ -25,10 +26,45 @@ void makeRaw(int fd) {
     tcsetattr(fd, TCSANOW, &tio);
 }
 
+std::uint32_t baudOf(speed_t speed) {
+    struct Rate {
+        speed_t code;
+        std::uint32_t baud;
+    };
+    static const Rate rates[] = {
+        {B1200, 1200},       {B2400, 2400},       {B4800, 4800},     {B9600, 9600},
+        {B19200, 19200},     {B38400, 38400},     {B57600, 57600},   {B115200, 115200},
+        {B230400, 230400},   {B460800, 460800},   {B500000, 500000}, {B921600, 921600},
+        {B1000000, 1000000}, {B2000000, 2000000},
+    };
+    for (const Rate& r : rates)
+        if (r.code == speed) return r.baud;
+    return 0;
+}
+
 }  // namespace
 
-PtyServer::PtyServer(Vehicle vehicle, BoxOptions options)
-    : core_(std::move(vehicle), options), startUs_(nowUs()) {}
+PtyServer::PtyServer(Vehicle vehicle, BoxOptions options) : startUs_(nowUs()) {
+    auto box = std::make_unique<BoxCore>(std::move(vehicle), options);
+    box_ = box.get();
+    core_ = std::move(box);
+}
+
+PtyServer::PtyServer(Vehicle vehicle, ElmOptions options) : checkSpeed_(true), startUs_(nowUs()) {
+    auto elm = std::make_unique<ElmCore>(std::move(vehicle), std::move(options));
+    elm_ = elm.get();
+    core_ = std::move(elm);
+}
+
+BoxCore& PtyServer::core() {
+    if (box_ == nullptr) throw std::logic_error("not a box: an ELM327 adapter is served");
+    return *box_;
+}
+
+ElmCore& PtyServer::elm() {
+    if (elm_ == nullptr) throw std::logic_error("not an ELM327 adapter: a box is served");
+    return *elm_;
+}
 
 PtyServer::~PtyServer() {
     if (!linkPath_.empty()) {
@@ -113,10 +149,21 @@ void PtyServer::takeInput() {
     for (ssize_t i = 0; i < n; ++i) {
         const std::int64_t now = nowUs();
         if (onInput_) onInput_(buf[i]);
-        const Answer answer = core_.receive(buf[i], now - startUs_);
-        const std::int64_t lastUs = putOnLine(answer, now, core_.options().bytePeriodUs, due_);
+        if (checkSpeed_ && !pcAtOurSpeed()) continue;  // garbage to the adapter
+        const Answer answer = core_->receive(buf[i], now - startUs_);
+        if (answer.dropPending)
+            std::erase_if(due_, [now](const WireByte& a) { return a.atUs > now; });
+        const std::int64_t lastUs = putOnLine(answer, now, core_->bytePeriodUs(), due_);
         if (answer.hangUp) hangUpAtUs_ = lastUs;
     }
+}
+
+// The speed the PC set on its side of the line. A pseudo-terminal has one set of terminal
+// settings for both sides, so the master reads what the PC's tcsetattr set.
+bool PtyServer::pcAtOurSpeed() const {
+    termios tio{};
+    if (tcgetattr(master_, &tio) != 0) return false;
+    return baudOf(cfgetospeed(&tio)) == core_->baud();
 }
 
 void PtyServer::sendDue() {

@@ -1,21 +1,26 @@
-// The simulated box served on a pseudo-terminal in real time, for the real serial port:
-// the program (or a test) opens the pty's slave side, here linked as COM<n> in a folder.
-// Linux only.
+// The simulated box (or ELM327 adapter) served on a pseudo-terminal in real time, for the real
+// serial port: the program (or a test) opens the pty's slave side, here linked as COM<n> in a
+// folder. Linux only.
 #pragma once
 
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 
 #include "sim/boxcore.h"
+#include "sim/elmcore.h"
 
 namespace sim {
 
 class PtyServer {
 public:
     PtyServer(Vehicle vehicle, BoxOptions options = {});
+    // An ELM327 adapter: it hears only what the PC sends at the adapter's rate, as the PC
+    // side's terminal settings say (on Linux the master side reads the slave's settings).
+    PtyServer(Vehicle vehicle, ElmOptions options);
     ~PtyServer();
     PtyServer(const PtyServer&) = delete;
     PtyServer& operator=(const PtyServer&) = delete;
@@ -34,8 +39,10 @@ public:
     // is hung up by a fault. Bytes go out paced by the box's byte period.
     void serve(const std::function<bool()>& keepGoing);
 
-    // Arm before serve() or from the serving thread only.
-    BoxCore& core() { return core_; }
+    // Arm before serve() or from the serving thread only. core() is the box's (only when
+    // serving a box), elm() the adapter's (only when serving an ELM327).
+    BoxCore& core();
+    ElmCore& elm();
 
     // Called with every byte the PC sends, as it arrives (for a record of the exchange).
     void onInput(std::function<void(std::uint8_t)> seen) { onInput_ = std::move(seen); }
@@ -45,8 +52,14 @@ private:
     void takeInput();
     void sendDue();
     void hangUpWhenSent();
+    bool pcAtOurSpeed() const;
 
-    BoxCore core_;
+    std::unique_ptr<InterfaceCore> core_;
+    BoxCore* box_ = nullptr;
+    ElmCore* elm_ = nullptr;
+    // The box answers whatever speed the PC side set (it always set 9600); an adapter
+    // listens at its own rate only.
+    bool checkSpeed_ = false;
     int master_ = -1;
     int heldSlave_ = -1;  // keeps the pty alive while the PC side is closed
     std::string slavePath_;

@@ -1,12 +1,39 @@
 #include "sim/simulator.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <utility>
 
 namespace sim {
 
 SimulatedBox::SimulatedBox(Vehicle vehicle, BoxOptions options, MessageSink showMessage)
-    : core_(std::move(vehicle), options), showMessage_(std::move(showMessage)) {}
+    : showMessage_(std::move(showMessage)) {
+    auto box = std::make_unique<BoxCore>(std::move(vehicle), options);
+    box_ = box.get();
+    core_ = std::move(box);
+}
+
+SimulatedBox::SimulatedBox(Vehicle vehicle, ElmOptions options, MessageSink showMessage)
+    : showMessage_(std::move(showMessage)) {
+    auto elm = std::make_unique<ElmCore>(std::move(vehicle), std::move(options));
+    elm_ = elm.get();
+    core_ = std::move(elm);
+}
+
+BoxCore& SimulatedBox::box() {
+    if (box_ == nullptr) throw std::logic_error("not a box: an ELM327 adapter is simulated");
+    return *box_;
+}
+
+ElmCore& SimulatedBox::elm() {
+    if (elm_ == nullptr) throw std::logic_error("not an ELM327 adapter: a box is simulated");
+    return *elm_;
+}
+
+void SimulatedBox::clearFaults() {
+    if (box_) box_->clearFaults();
+    if (elm_) elm_->clearFaults();
+}
 
 void SimulatedBox::openPort(std::uint8_t index) {
     if (index > 7) return;  // there is no COM9 and above to open
@@ -52,8 +79,8 @@ void SimulatedBox::purgePort() {
 void SimulatedBox::writeByte(std::uint8_t b) {
     if (commands_.empty()) commands_.emplace_back();
     commands_.back().push_back(b);
-    if (!open_ || !lineUp() || speed_ != 9600) return;  // the byte goes nowhere
-    schedule(core_.receive(b, nowUs_));
+    if (!open_ || !lineUp() || speed_ != core_->baud()) return;  // the byte goes nowhere
+    schedule(core_->receive(b, nowUs_));
 }
 
 std::vector<std::uint8_t> SimulatedBox::sentBytes() const {
@@ -63,7 +90,9 @@ std::vector<std::uint8_t> SimulatedBox::sentBytes() const {
 }
 
 void SimulatedBox::schedule(const Answer& answer) {
-    const std::int64_t lastUs = putOnLine(answer, nowUs_, core_.options().bytePeriodUs, pending_);
+    if (answer.dropPending)
+        std::erase_if(pending_, [this](const WireByte& a) { return a.atUs > nowUs_; });
+    const std::int64_t lastUs = putOnLine(answer, nowUs_, core_->bytePeriodUs(), pending_);
     if (answer.hangUp) {
         hungUpAtUs_ = lastUs + 1;
         replugged_ = false;

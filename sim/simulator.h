@@ -1,6 +1,6 @@
-// The interface box and a car behind it, in-process, behind the byte-port interface of the
-// real serial port, on a virtual clock: a read that would wait advances the clock instead,
-// so tests with time-outs take no real time.
+// The interface box (or an ELM327 adapter) and a car behind it, in-process, behind the byte-port
+// interface of the real serial port, on a virtual clock: a read that would wait advances the clock
+// instead, so tests with time-outs take no real time.
 //
 // Like the real port, the box answers only once the port is open: call openPort first, as
 // the program does when it reads its menu texts.
@@ -9,10 +9,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <vector>
 
 #include "link/Unit3.h"
 #include "sim/boxcore.h"
+#include "sim/elmcore.h"
 #include "sim/vehicle.h"
 
 namespace sim {
@@ -22,6 +24,8 @@ public:
     // showMessage gets "no port" when an open fails; none: the message goes nowhere.
     explicit SimulatedBox(Vehicle vehicle, BoxOptions options = {},
                           MessageSink showMessage = nullptr);
+    // An ELM327 adapter on the port instead of the box.
+    SimulatedBox(Vehicle vehicle, ElmOptions options, MessageSink showMessage = nullptr);
 
     // BytePort. An index outside 0..7 opens nothing. A failing open shows "no port".
     void openPort(std::uint8_t index) override;
@@ -29,8 +33,9 @@ public:
     void writeByte(std::uint8_t b) override;
     std::uint8_t readByte(std::uint16_t timeoutMs) override;
     void closePort() override;
-    // The box listens at 9600 baud only: at any other speed its bytes and the PC's are
-    // garbage to each other, so nothing the PC sends reaches it and it stays silent.
+    // The box listens at 9600 baud only, an ELM327 adapter at its options' rate: at any other
+    // speed its bytes and the PC's are garbage to each other, so nothing the PC sends
+    // reaches it and it stays silent. An open sets 9600, as the real port's does.
     bool setSpeed(std::uint32_t baud) override;
     std::uint32_t speed() const { return speed_; }
     // Open, and the line has not dropped.
@@ -41,8 +46,10 @@ public:
 
     // Set-up.
     void setOpenFails(bool fails) { openFails_ = fails; }
-    void armFault(const Fault& fault) { core_.armFault(fault); }
-    void clearFaults() { core_.clearFaults(); }
+    // Faults of the box, or of the ELM327 adapter.
+    void armFault(const Fault& fault) { box().armFault(fault); }
+    void armFault(const ElmFault& fault) { elm().armFault(fault); }
+    void clearFaults();
     // Stray bytes already waiting in the receive buffer (a purge drops them).
     void addNoise(const std::vector<std::uint8_t>& bytes);
     // Lets time pass with nothing happening on the line.
@@ -52,8 +59,11 @@ public:
     // The cable is plugged back. As with a real adapter, this is a new device behind the same
     // COM name: the port that was open stays dead until it is opened again.
     void replug() { replugged_ = true; }
-    Vehicle& vehicle() { return core_.vehicle(); }
-    BoxOptions& options() { return core_.options(); }
+    Vehicle& vehicle() { return core_->vehicle(); }
+    // The box's options; only for the box.
+    BoxOptions& options() { return box().options(); }
+    // The adapter's state; only for an ELM327 adapter.
+    ElmCore& elm();
 
     // What happened.
     std::int64_t nowUs() const { return nowUs_; }
@@ -63,7 +73,7 @@ public:
     const std::vector<std::vector<std::uint8_t>>& sentPerCommand() const { return commands_; }
     std::vector<std::uint8_t> sentBytes() const;
     std::size_t requestCount(std::uint8_t mode, std::uint8_t pid) const {
-        return core_.requestCount(mode, pid);
+        return core_->requestCount(mode, pid);
     }
     std::size_t purgeCount() const { return purges_; }
     bool isOpen() const { return open_; }
@@ -78,7 +88,11 @@ private:
     bool lineUp() const { return hungUpAtUs_ < 0 || nowUs_ < hungUpAtUs_; }
     bool tryOpen(std::uint8_t index);
 
-    BoxCore core_;
+    BoxCore& box();
+
+    std::unique_ptr<InterfaceCore> core_;
+    BoxCore* box_ = nullptr;  // the same core, when it is the box
+    ElmCore* elm_ = nullptr;  // or an ELM327 adapter
     MessageSink showMessage_;
     std::int64_t nowUs_ = 0;
     std::deque<WireByte> pending_;  // bytes on their way to the PC, in arrival order

@@ -17,6 +17,10 @@ protected:
     explicit CarFixture(sim::Vehicle car = sim::petrolIso9141()) : FormFixture(std::move(car)) {
         loadMenuTexts();
     }
+    CarFixture(sim::Vehicle car, sim::ElmOptions elm)
+        : FormFixture(std::move(car), std::move(elm)) {
+        loadMenuTexts();
+    }
 
     void useCar(sim::Vehicle vehicle) { box.vehicle() = std::move(vehicle); }
 

@@ -1,4 +1,7 @@
+#include <QEvent>
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 #include "diag/car_fixture.h"
 
@@ -9,6 +12,8 @@ using sim::FaultKind;
 
 class Connect : public CarFixture {
 protected:
+    Connect() = default;
+    explicit Connect(sim::ElmOptions elm) : CarFixture(sim::petrolIso9141(), std::move(elm)) {}
     std::string cip() { return form->cip->Value(); }
     std::string pro() { return form->pro->Value(); }
     std::string tip() { return form->tip->Value(); }
@@ -79,9 +84,72 @@ TEST_F(Connect, NoBoxLeavesTheChipFieldAndSendsNoIdentityCommands) {
     runTicks(1);
     EXPECT_EQ(screenState(), ScreenState::noConnection);
     EXPECT_EQ(cip(), " ");
-    // Only the presence command went out.
-    ASSERT_FALSE(box.sentPerCommand().empty());
-    EXPECT_EQ(box.sentPerCommand().back(), std::vector<std::uint8_t>{3});
+    // The presence command went out, then only the search for an adapter at each of its
+    // rates; no identity command.
+    const std::vector<std::vector<std::uint8_t>> probes(6, {'A', 'T', 'I', '\r'});
+    const auto& sent = box.sentPerCommand();
+    ASSERT_GE(sent.size(), 7u);
+    EXPECT_EQ(sent[sent.size() - 7], std::vector<std::uint8_t>{3});
+    EXPECT_EQ(std::vector(sent.end() - 6, sent.end()), probes);
+    EXPECT_EQ(box.speed(), 9600u) << "the box's rate again for the next ping";
+}
+
+// An ELM327 adapter instead of the box: found without any setting, identified as its chip
+// and version, and the car's screens as with the box.
+class ConnectElm : public Connect {
+protected:
+    ConnectElm() : Connect(sim::ElmOptions{}) {}
+};
+
+TEST_F(ConnectElm, AdapterIsFoundAndTheCarIdentified) {
+    const CarCase cases[] = {
+        {"CAN 11-bit", [](auto& b) { b.vehicle().protocolMask = 128; }, ScreenState::livePoll,
+         " 327 v1.50", "CAN 11/500", "EOBD", "Benzin"},
+        {"ISO 9141-2", [](auto& b) { b.vehicle().protocolMask = 1; }, ScreenState::livePoll,
+         " 327 v1.50", "ISO9141-2", "EOBD", "Benzin"},
+        {"adapter without a car", [](auto& b) { b.vehicle() = sim::noCar(); },
+         ScreenState::noVehicle, " 327 v1.50", " ", " ", " "},
+    };
+    for (const CarCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.setUp(box);
+        goToState(ScreenState::startScreen);
+        connect();
+        runTicks(2);
+        EXPECT_EQ(screenState(), c.screen);
+        EXPECT_EQ(cip(), c.cip);
+        EXPECT_EQ(pro(), c.pro);
+        EXPECT_EQ(tip(), c.tip);
+        EXPECT_EQ(motor(), c.motor);
+        EXPECT_EQ(box.speed(), 38400u);
+    }
+}
+
+// The search for the adapter and its protocol search take seconds: the window is painted
+// without its buttons right after the box's ping got no answer, before those waits.
+TEST_F(ConnectElm, WindowIsPaintedBeforeTheSearch) {
+    struct PaintTimes : QObject {
+        sim::SimulatedBox* box = nullptr;
+        std::vector<double> atMs;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) atMs.push_back(box->nowMs());
+            return false;
+        }
+    } paints;
+    paints.box = &box;
+    box.vehicle().protocolMask = 128;
+    pressOkToConnect();
+    form->installEventFilter(&paints);
+    const double startMs = box.nowMs();
+    runTicks(1);
+    form->removeEventFilter(&paints);
+    ASSERT_EQ(screenState(), ScreenState::identify);
+    ASSERT_GT(box.nowMs() - startMs, 1000.0);
+    const bool paintedAfterThePing =
+        std::any_of(paints.atMs.begin(), paints.atMs.end(),
+                    [&](double ms) { return ms >= startMs + 100 && ms <= startMs + 150; });
+    EXPECT_TRUE(paintedAfterThePing);
+    EXPECT_TRUE(form->tamam->isHidden());
 }
 
 // A box that answers but finds no car: Back leads out of the otherwise dead end.

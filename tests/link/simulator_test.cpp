@@ -205,7 +205,7 @@ TEST(SimulatedBox, ReadWithNothingComingAdvancesByItsTimeOut) {
 
 TEST(SimulatedBox, PortLifecycle) {
     std::vector<std::string> shown;
-    sim::SimulatedBox box(sim::petrolIso9141(), {},
+    sim::SimulatedBox box(sim::petrolIso9141(), sim::BoxOptions{},
                           [&](const std::string& text) { shown.push_back(text); });
     BoxLink link(box);
     link.pingBox();  // not open yet: no answer, no wait
@@ -238,7 +238,7 @@ TEST(SimulatedBox, PortLifecycle) {
 // shows "no port" itself.
 TEST(SimulatedBox, PulledCableNeedsTheReplugAndAReopen) {
     std::vector<std::string> shown;
-    sim::SimulatedBox box(sim::petrolIso9141(), {},
+    sim::SimulatedBox box(sim::petrolIso9141(), sim::BoxOptions{},
                           [&](const std::string& text) { shown.push_back(text); });
     BoxLink link(box);
     EXPECT_FALSE(box.portHealthy());  // not open yet

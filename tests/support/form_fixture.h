@@ -96,12 +96,21 @@ private:
 class FormFixture : public ::testing::Test {
 protected:
     explicit FormFixture(sim::Vehicle vehicle = sim::petrolIso9141())
-        : box(std::move(vehicle), {}, messages.portMessages()),
+        : box(std::move(vehicle), sim::BoxOptions{}, messages.portMessages()),
           form(std::make_unique<TForm1>(
               box, [this](int ms) { pauses.push_back(ms); }, messages)) {
         form->Timer1->stop();
         form->show();
         // Lets the window be exposed, so an immediate repaint paints.
+        QCoreApplication::processEvents();
+    }
+    // The same window with an ELM327 adapter on the port instead of the box.
+    FormFixture(sim::Vehicle vehicle, sim::ElmOptions elm)
+        : box(std::move(vehicle), std::move(elm), messages.portMessages()),
+          form(std::make_unique<TForm1>(
+              box, [this](int ms) { pauses.push_back(ms); }, messages)) {
+        form->Timer1->stop();
+        form->show();
         QCoreApplication::processEvents();
     }
 

@@ -1,0 +1,118 @@
+// Live data through an ELM327 adapter: mode 1 requests a second over the real serial port
+// against the simulated adapter on a pseudo-terminal at 38400 baud with a real adapter's
+// timing, on a CAN car with one ECU. Once with the answer count digit (the adapter stops
+// waiting after the one answer), once with plain requests (a v1.2 adapter, which lacks the
+// digit and waits its time-out for more answers after each). The tester's own share is the
+// CPU time of its thread against the wall time of the requests.
+//
+// Counters: rps_count and rps_plain (requests a second), speedup (their ratio), and
+// own_pct_count / own_pct_plain. Goals: rps_count >= 20, speedup >= 2, own_pct <= 1.
+// Linux only (the adapter is served on a pseudo-terminal).
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <time.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <stdexcept>
+#include <thread>
+
+#include "link/Unit3.h"
+#include "sim/ptyserver.h"
+#include "sim/vehicle.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The adapter on a pseudo-terminal, linked as COM1 in a folder of its own that is the
+// working directory while it serves.
+class ServedAdapter {
+public:
+    ServedAdapter(const sim::Vehicle& car, const sim::ElmOptions& options)
+        : server_(car, options), previous_(fs::current_path()) {
+        std::string pattern = (fs::temp_directory_path() / "eobd-elm-bench-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+        dir_ = pattern;
+        if (!server_.open() || !server_.linkAs(dir_.string(), 1))
+            throw std::runtime_error(server_.error());
+        fs::current_path(dir_);
+        thread_ = std::thread([this] { server_.serve([this] { return !stop_.load(); }); });
+    }
+    ~ServedAdapter() {
+        stop_ = true;
+        thread_.join();
+        fs::current_path(previous_);
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    ServedAdapter(const ServedAdapter&) = delete;
+    ServedAdapter& operator=(const ServedAdapter&) = delete;
+
+private:
+    sim::PtyServer server_;
+    fs::path previous_;
+    fs::path dir_;
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+};
+
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
+}
+
+struct Rate {
+    double perSecond = 0;
+    double ownPct = 0;
+};
+
+// Connects as the connect step does, then asks for engine speed `requests` times.
+Rate measure(const char* version, int requests, benchmark::State& state) {
+    sim::Vehicle car = sim::petrolIso9141();
+    car.protocolMask = 128;  // CAN 11-bit 500 kbit/s
+    sim::ElmOptions options;
+    options.baud = 38400;
+    options.version = version;
+    options.realTiming = true;
+    ServedAdapter served(car, options);
+    SerialPort port(nullptr);
+    port.openPort(0);
+    BoxLink link(port);
+    link.pingBox();
+    if (!link.findElm327() || link.readBoxIdentity() != 128) {
+        state.SkipWithError("the adapter was not found or found no CAN car");
+        return {};
+    }
+    link.obdRequest(1, 0x0C);  // the first request learns how many answers come
+
+    using Clock = std::chrono::steady_clock;
+    const double cpuStart = threadCpuMs();
+    const auto start = Clock::now();
+    for (int i = 0; i < requests; ++i) {
+        if (!link.obdRequest(1, 0x0C)) state.SkipWithError("a request got no answer");
+    }
+    const double wallMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    const double cpuMs = threadCpuMs() - cpuStart;
+    return {requests * 1000.0 / wallMs, 100.0 * cpuMs / wallMs};
+}
+
+void BM_ElmRequestsPerSecond(benchmark::State& state) {
+    Rate counted;
+    Rate plain;
+    for (auto _ : state) {
+        counted = measure("1.5", 60, state);
+        plain = measure("1.2", 30, state);
+    }
+    state.counters["rps_count"] = counted.perSecond;
+    state.counters["rps_plain"] = plain.perSecond;
+    state.counters["speedup"] = plain.perSecond > 0 ? counted.perSecond / plain.perSecond : 0;
+    state.counters["own_pct_count"] = counted.ownPct;
+    state.counters["own_pct_plain"] = plain.ownPct;
+}
+BENCHMARK(BM_ElmRequestsPerSecond)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+
+}  // namespace

@@ -1,0 +1,73 @@
+// An ELM327 adapter (the genuine chip, its clones and compatible chips) behind the link's
+// operations: its text commands over the same byte port, its answers put into the box's
+// results and frame layout.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "link/byteport.h"
+#include "link/interface.h"
+
+class BoxLink;
+
+// Milliseconds of a steady clock. The waits of the adapter's answers are bounded by it as a
+// whole, not only byte by byte; tests hand in the simulator's virtual clock.
+using MsClock = std::function<std::int64_t()>;
+std::int64_t steadyMs();
+
+class Elm327Commands final : public LinkInterface {
+public:
+    Elm327Commands(BoxLink& link, BytePort& port, MsClock clock);
+
+    // The adapter at the rate it was found at (then at the others): is it still there?
+    void pingBox() override;
+    // Initialises the adapter, reads its version and lets it find the car's protocol.
+    std::uint16_t readBoxIdentity() override;
+    bool obdRequest(std::uint8_t mode, std::uint8_t pid) override;
+    bool timedOut() const override { return timedOut_; }
+
+    // Looks for an adapter at the rates such adapters use, the one it was last found at
+    // first. True when one answered; the port then stays at its rate. Otherwise the port
+    // goes back to the rate it had: the adapter's, or the box's 9600.
+    bool find();
+    // A port opened again: nothing is known of what is on it.
+    void forget();
+    std::uint32_t speed() const { return speed_; }
+
+    static constexpr std::array<std::uint32_t, 6> rates{38400, 9600, 115200, 57600, 230400, 500000};
+
+private:
+    // How long an answer may take: its first byte, the gaps between bytes, the whole
+    // answer; while the adapter reports progress (SEARCHING..., BUS INIT: ...) the gaps
+    // may last up to the whole answer's bound.
+    struct Patience {
+        std::uint16_t firstMs;
+        std::uint16_t gapMs;
+        std::int64_t totalMs;
+        bool progressWaits;
+    };
+    struct Text {
+        std::string text;  // without the prompt
+        bool prompt = false;
+    };
+
+    bool probe(std::uint32_t rate);
+    Text exchange(std::string_view command, const Patience& patience);
+    Text readText(const Patience& patience);
+    bool setting(std::string_view command, bool mustSayOk);
+    bool request(std::uint8_t mode, std::uint8_t pid, bool withCount);
+
+    BoxLink& link_;
+    BytePort& port_;
+    MsClock clock_;
+    bool timedOut_ = false;
+    std::uint32_t speed_ = 0;  // 0: no adapter found on this port yet
+    // The answer count digit (v1.3 on): the adapter stops waiting once that many answers
+    // came. Learnt per mode 1 and mode 2 PID from a plain request; 0 while unknown.
+    bool countDigit_ = false;
+    std::array<std::array<std::uint8_t, 256>, 2> expected_{};
+};

@@ -1,0 +1,287 @@
+#include "link/elmanswer.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <string>
+
+namespace {
+
+constexpr std::uint8_t noPid = 255;
+constexpr std::uint8_t positiveAnswer = 0x40;
+
+// The engine's identifiers on CAN (ISO 15765-4: ECU #1 answers as 7E8, or 18 DA F1 10).
+constexpr std::array<std::uint8_t, 2> engine11{0x07, 0xE8};
+constexpr std::array<std::uint8_t, 4> engine29{0x18, 0xDA, 0xF1, 0x10};
+
+bool isSpace(char c) {
+    return c == ' ' || c == '\t';
+}
+
+bool contains(std::string_view line, std::string_view word) {
+    return line.find(word) != std::string_view::npos;
+}
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+enum class LineKind { frame, progress, noData, error, skipped };
+
+// The adapter's words and what they mean for a request. NO DATA is the car's silence to this
+// request: the bus works and nothing answered, which the box reports as its no-data status,
+// so it is a refusal. Every other word says the answer did not get through, and a request
+// that failed this way must not read as a refusal (the live screen would read on with the
+// next PID as if this one had answered with nothing): it takes the way of an answer that
+// never came, so the screens stop and try again on the next tick.
+//   ?                    the adapter did not take the command line (garbled on its way)
+//   STOPPED              a byte reached the adapter while it was still at work: cut off
+//   BUFFER FULL          the adapter's buffer overflowed: the answer is lost
+//   CAN ERROR, BUS ERROR, BUS BUSY, FB ERROR, BUS INIT: ...ERROR, UNABLE TO CONNECT
+//                        the vehicle bus cannot be reached now (ignition off, wiring, a bus
+//                        asleep): nothing was refused, the car was not reached
+//   DATA ERROR, <DATA ERROR, <RX ERROR
+//                        the answer came garbled: its bytes are not to be trusted
+//   LV RESET, ACT ALERT, ERRnn
+//                        the adapter reset itself or reports an internal fault
+bool isErrorWord(std::string_view line) {
+    constexpr std::string_view words[] = {"?",         "STOPPED",  "BUFFER FULL", "BUS BUSY",
+                                          "UNABLE TO", "LV RESET", "ACT ALERT"};
+    if (contains(line, "ERR")) return true;  // every ... ERROR, and the ERRnn codes
+    return std::any_of(std::begin(words), std::end(words),
+                       [&](std::string_view w) { return line.starts_with(w); });
+}
+
+// The command as the adapter echoes it: spaces dropped, upper case.
+std::string squeezed(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        if (isSpace(c)) continue;
+        out.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
+    }
+    return out;
+}
+
+// The bytes of a frame line: hex digits, spaces between bytes or not. On 11-bit CAN the
+// identifier comes first as three digits, so the line has an odd count of digits.
+std::optional<std::vector<std::uint8_t>> frameBytes(std::string_view line, ElmFamily family) {
+    std::string digits;
+    for (const char c : line) {
+        if (isSpace(c)) continue;
+        if (hexValue(c) < 0) return std::nullopt;
+        digits.push_back(c);
+        if (digits.size() > 2 * elmMaxFrame + 1) return std::nullopt;  // longer than any frame
+    }
+    std::vector<std::uint8_t> bytes;
+    std::size_t i = 0;
+    if (family == ElmFamily::can11) {
+        if (digits.size() % 2 == 0) return std::nullopt;
+        bytes.push_back(static_cast<std::uint8_t>(hexValue(digits[0])));
+        i = 1;
+    } else if (digits.size() % 2 != 0) {
+        return std::nullopt;
+    }
+    for (; i + 1 < digits.size(); i += 2)
+        bytes.push_back(
+            static_cast<std::uint8_t>(hexValue(digits[i]) * 16 + hexValue(digits[i + 1])));
+    // Header (and on CAN the PCI byte) and a service byte at least.
+    const std::size_t shortest = family == ElmFamily::can29 ? 6 : 4;
+    if (bytes.size() < shortest) return std::nullopt;
+    return bytes;
+}
+
+std::size_t idLength(ElmFamily family) {
+    return family == ElmFamily::can29 ? 4 : 2;
+}
+
+// Where the service byte stands in the box's layout: after three header bytes, or after the
+// identifier and the PCI (or length) byte.
+std::size_t serviceIndex(ElmFamily family) {
+    return family == ElmFamily::can29 ? 5 : 3;
+}
+
+struct Candidate {
+    std::vector<std::uint8_t> frame;
+    bool cut = false;  // a multi-frame answer whose frames did not all come
+};
+
+// A multi-frame CAN answer of one ECU: its first frame's length and data, then its
+// consecutive frames as they came, each with its sequence number.
+struct Segmented {
+    std::vector<std::uint8_t> id;
+    std::size_t length = 0;
+    std::vector<std::uint8_t> firstData;
+    std::vector<std::pair<std::uint8_t, std::vector<std::uint8_t>>> consecutive;
+    std::size_t candidate = 0;  // its place among the candidates
+};
+
+// Puts the frames together in sequence order (1, 2, ... 15, 0, 1, ...), wherever they stood
+// among the lines; the filler bytes of the last frame fall beyond the length.
+Candidate assemble(const Segmented& s) {
+    Candidate c;
+    c.frame = s.id;
+    c.frame.push_back(static_cast<std::uint8_t>(std::min<std::size_t>(s.length, 255)));
+    std::vector<std::uint8_t> data = s.firstData;
+    std::vector<bool> used(s.consecutive.size(), false);
+    for (std::size_t k = 1; data.size() < s.length; ++k) {
+        const auto seq = static_cast<std::uint8_t>(k & 0x0F);
+        std::size_t i = 0;
+        while (i < s.consecutive.size() && (used[i] || s.consecutive[i].first != seq)) ++i;
+        if (i == s.consecutive.size()) {
+            c.cut = true;
+            break;
+        }
+        used[i] = true;
+        const auto& bytes = s.consecutive[i].second;
+        data.insert(data.end(), bytes.begin(), bytes.end());
+    }
+    if (data.size() > s.length) data.resize(s.length);
+    c.frame.insert(c.frame.end(), data.begin(), data.end());
+    if (c.frame.size() > elmMaxFrame) c.frame.resize(elmMaxFrame);
+    return c;
+}
+
+// The candidates of CAN frame lines: single frames as they are, multi-frame answers put
+// together per identifier.
+std::vector<Candidate> canCandidates(const std::vector<std::vector<std::uint8_t>>& lines,
+                                     ElmFamily family) {
+    const std::size_t idLen = idLength(family);
+    std::vector<Candidate> candidates;
+    std::vector<Segmented> open;  // at most one per identifier
+    auto openFor = [&](const std::vector<std::uint8_t>& id) {
+        return std::find_if(open.begin(), open.end(),
+                            [&](const Segmented& s) { return s.id == id; });
+    };
+    for (const auto& line : lines) {
+        const std::vector<std::uint8_t> id(line.begin(), line.begin() + idLen);
+        const std::uint8_t pci = line[idLen];
+        const auto rest = line.begin() + idLen + 1;
+        switch (pci >> 4) {
+            case 0x0:  // single frame: the line as it stands, filler bytes and all
+                candidates.push_back({line, false});
+                break;
+            case 0x1: {  // first frame: a 12-bit length across the PCI and the next byte
+                if (rest == line.end()) break;
+                Segmented s{id,
+                            static_cast<std::size_t>((pci & 0x0F) << 8 | *rest),
+                            std::vector<std::uint8_t>(rest + 1, line.end()),
+                            {},
+                            candidates.size()};
+                candidates.push_back({});
+                if (auto it = openFor(id); it != open.end())
+                    *it = std::move(s);
+                else
+                    open.push_back(std::move(s));
+                break;
+            }
+            case 0x2:  // consecutive frame
+                if (auto it = openFor(id); it != open.end())
+                    it->consecutive.emplace_back(pci & 0x0F,
+                                                 std::vector<std::uint8_t>(rest, line.end()));
+                break;
+            default:  // flow control and the rest: no data of an answer
+                break;
+        }
+    }
+    for (const Segmented& s : open) candidates[s.candidate] = assemble(s);
+    // A first frame replaced by a later one of the same ECU left an empty place.
+    std::erase_if(candidates, [](const Candidate& c) { return c.frame.empty(); });
+    return candidates;
+}
+
+bool answers(const std::vector<std::uint8_t>& frame, ElmFamily family, std::uint8_t mode,
+             std::uint8_t pid) {
+    const std::size_t service = serviceIndex(family);
+    if (frame.size() <= service ||
+        frame[service] != static_cast<std::uint8_t>(mode + positiveAnswer))
+        return false;
+    const bool byPid = (mode == 1 || mode == 2) && pid != noPid;
+    return !byPid || (frame.size() > service + 1 && frame[service + 1] == pid);
+}
+
+bool fromEngine(const std::vector<std::uint8_t>& frame, ElmFamily family) {
+    if (family == ElmFamily::can11)
+        return std::equal(engine11.begin(), engine11.end(), frame.begin());
+    if (family == ElmFamily::can29)
+        return std::equal(engine29.begin(), engine29.end(), frame.begin());
+    return false;
+}
+
+}  // namespace
+
+ElmFamily elmFamily(std::uint16_t protocolMask) {
+    if (protocolMask >= 256) return ElmFamily::can29;
+    if (protocolMask >= 64) return ElmFamily::can11;
+    return ElmFamily::older;
+}
+
+std::vector<std::string_view> elmLines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        while (!line.empty() && isSpace(line.front())) line.remove_prefix(1);
+        while (!line.empty() && isSpace(line.back())) line.remove_suffix(1);
+        if (!line.empty()) lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
+bool isElmProgress(std::string_view line) {
+    if (contains(line, "ERR")) return false;
+    return line.starts_with("SEARCHING") || line.starts_with("BUS INIT");
+}
+
+ElmAnswer readElmAnswer(std::string_view text, std::string_view command, ElmFamily family,
+                        std::uint8_t mode, std::uint8_t pid) {
+    const std::string echo = squeezed(command);
+    bool error = false;
+    bool noData = false;
+    std::vector<std::vector<std::uint8_t>> frames;
+    for (const std::string_view line : elmLines(text)) {
+        if (!echo.empty() && squeezed(line) == echo) continue;
+        if (isElmProgress(line)) continue;
+        if (line == "NO DATA") {
+            noData = true;
+        } else if (isErrorWord(line)) {
+            error = true;
+        } else if (auto bytes = frameBytes(line, family)) {
+            frames.push_back(std::move(*bytes));
+        }
+        // Anything else (an OK, noise) carries nothing of the answer.
+    }
+
+    ElmAnswer answer;
+    answer.frameLines = frames.size();
+    if (error) return answer;
+
+    std::vector<Candidate> candidates;
+    if (family == ElmFamily::older) {
+        for (auto& f : frames) candidates.push_back({std::move(f), false});
+    } else {
+        candidates = canCandidates(frames, family);
+    }
+    const Candidate* chosen = nullptr;
+    for (const Candidate& c : candidates) {
+        if (!answers(c.frame, family, mode, pid)) continue;
+        if (fromEngine(c.frame, family)) {
+            chosen = &c;
+            break;
+        }
+        if (!chosen) chosen = &c;
+    }
+    if (chosen) {
+        if (chosen->cut) return answer;
+        answer.outcome = ElmOutcome::frame;
+        answer.frame = chosen->frame;
+        return answer;
+    }
+    if (noData || !candidates.empty()) answer.outcome = ElmOutcome::refused;
+    return answer;
+}

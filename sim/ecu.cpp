@@ -1,0 +1,159 @@
+#include "sim/ecu.h"
+
+#include <algorithm>
+#include <set>
+
+namespace sim {
+
+namespace {
+
+// A PID is answered when the unit's own support bitmap announces it.
+bool announces(const std::set<std::uint8_t>& pids, std::uint8_t pid) {
+    if (pid < 0x01 || pid > 0x40) return false;
+    const auto bytes = supportBitmaps(pids);
+    return (bytes[(pid - 1) / 8] & (0x80 >> ((pid - 1) % 8))) != 0;
+}
+
+// PID 00 or 20: the four bitmap bytes of that range.
+std::vector<std::uint8_t> bitmapOf(const std::set<std::uint8_t>& pids, std::uint8_t pid) {
+    const auto bytes = supportBitmaps(pids);
+    const std::size_t first = pid == 0x00 ? 0 : 4;
+    return {bytes.begin() + first, bytes.begin() + first + 4};
+}
+
+std::vector<std::uint8_t> codeBytes(std::uint16_t code) {
+    return {static_cast<std::uint8_t>(code >> 8), static_cast<std::uint8_t>(code & 0xFF)};
+}
+
+// PID 01: A holds the lamp in bit 7 and the count of stored codes; B, C, D say which
+// readiness monitors the engine has (spark ignition, all complete).
+std::vector<std::uint8_t> monitorStatus(const Vehicle& v) {
+    const auto count = static_cast<std::uint8_t>(std::min<std::size_t>(v.storedCodes.size(), 0x7F));
+    return {static_cast<std::uint8_t>((v.milOn ? 0x80 : 0x00) | count), 0x07, 0x65, 0x00};
+}
+
+Message answerWith(std::uint8_t mode, const std::vector<std::uint8_t>& echoed,
+                   const std::vector<std::uint8_t>& value) {
+    Message m{static_cast<std::uint8_t>(mode + 0x40)};
+    m.insert(m.end(), echoed.begin(), echoed.end());
+    m.insert(m.end(), value.begin(), value.end());
+    return m;
+}
+
+std::vector<Message> troubleCodes(const std::vector<std::uint16_t>& codes, bool can) {
+    if (can) {
+        Message m{0x43, static_cast<std::uint8_t>(std::min<std::size_t>(codes.size(), 0xFF))};
+        for (const std::uint16_t code : codes) {
+            const auto bytes = codeBytes(code);
+            m.insert(m.end(), bytes.begin(), bytes.end());
+        }
+        return {m};
+    }
+    std::vector<Message> out;
+    for (std::size_t first = 0; first == 0 || first < codes.size(); first += 3) {
+        Message m{0x43};
+        for (std::size_t i = first; i < first + 3; ++i) {
+            const auto bytes = codeBytes(i < codes.size() ? codes[i] : 0);
+            m.insert(m.end(), bytes.begin(), bytes.end());
+        }
+        out.push_back(m);
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<Message> engineMessages(Vehicle& v, const std::vector<std::uint8_t>& request, bool can,
+                                    double ms) {
+    if (request.empty()) return {};
+    const std::uint8_t mode = request[0];
+    switch (mode) {
+        case 0x01: {
+            if (request.size() != 2) return {};
+            const std::uint8_t pid = request[1];
+            auto value = [&](const std::vector<std::uint8_t>& bytes) {
+                return std::vector<Message>{answerWith(mode, {pid}, bytes)};
+            };
+            if (pid == 0x00) return value(bitmapOf(v.mode1Pids, pid));
+            if (!announces(v.mode1Pids, pid)) return {};
+            if (pid == 0x20) return value(bitmapOf(v.mode1Pids, pid));
+            if (pid == 0x01) return value(monitorStatus(v));
+            if (pid == 0x02) return value(codeBytes(v.freezeCode));
+            const auto found = v.mode1Values.find(pid);
+            if (found == v.mode1Values.end()) return {};
+            return value(found->second(ms));
+        }
+        case 0x02: {
+            // The frame number follows the PID; a car keeps frame 0 only.
+            if (request.size() != 3 || request[2] != 0x00) return {};
+            const std::uint8_t pid = request[1];
+            auto value = [&](const std::vector<std::uint8_t>& bytes) {
+                return std::vector<Message>{answerWith(mode, {pid, 0x00}, bytes)};
+            };
+            if (pid == 0x00) return value(bitmapOf(v.freezePids, pid));
+            if (!announces(v.freezePids, pid)) return {};
+            if (pid == 0x20) return value(bitmapOf(v.freezePids, pid));
+            if (pid == 0x02) return value(codeBytes(v.freezeCode));
+            if (v.freezeCode == 0) return {};
+            const auto found = v.freezeValues.find(pid);
+            if (found == v.freezeValues.end()) return {};
+            return value(found->second);
+        }
+        case 0x03:
+            if (request.size() != 1) return {};
+            return troubleCodes(v.storedCodes, can);
+        case 0x04:
+            if (request.size() != 1) return {};
+            v.storedCodes.clear();
+            v.milOn = false;
+            v.freezeCode = 0;
+            v.freezePids.clear();
+            v.freezeValues.clear();
+            return {{0x44}};
+        default:
+            return {};
+    }
+}
+
+std::vector<Message> gearboxMessages(const Vehicle& v, const std::vector<std::uint8_t>& request,
+                                     bool can, double ms) {
+    if (request.empty()) return {};
+    const std::uint8_t mode = request[0];
+    if (mode == 0x03 && request.size() == 1) return troubleCodes({}, can);
+    if (mode == 0x04 && request.size() == 1) return {{0x44}};
+    if (mode != 0x01 || request.size() != 2) return {};
+    const std::uint8_t pid = request[1];
+    const std::set<std::uint8_t> pids{0x01, 0x0D};
+    switch (pid) {
+        case 0x00:
+            return {answerWith(mode, {pid}, bitmapOf(pids, pid))};
+        case 0x01:
+            return {answerWith(mode, {pid}, {0x00, 0x00, 0x00, 0x00})};
+        case 0x0D: {
+            const auto found = v.mode1Values.find(pid);
+            const std::vector<std::uint8_t> speed =
+                found == v.mode1Values.end() ? std::vector<std::uint8_t>{0x00} : found->second(ms);
+            return {answerWith(mode, {pid}, speed)};
+        }
+        default:
+            return {};
+    }
+}
+
+std::uint8_t sumCheck(const std::vector<std::uint8_t>& bytes) {
+    std::uint8_t sum = 0;
+    for (const std::uint8_t b : bytes) sum = static_cast<std::uint8_t>(sum + b);
+    return sum;
+}
+
+std::uint8_t j1850Crc(const std::vector<std::uint8_t>& bytes) {
+    std::uint8_t crc = 0xFF;
+    for (const std::uint8_t b : bytes) {
+        crc ^= b;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = static_cast<std::uint8_t>((crc & 0x80) ? (crc << 1) ^ 0x1D : crc << 1);
+    }
+    return static_cast<std::uint8_t>(~crc);
+}
+
+}  // namespace sim
