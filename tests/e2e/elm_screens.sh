@@ -81,26 +81,36 @@ run() {
     dir="$OUT/$1-$2" log="$OUT/$1-$2.log" car=$3
     rm -rf "$dir" "$log"
     options="--still --log $log $4"
-    pid01="02 01 01 "
+    pid01="02 01 01 " clear="02 04 "
     if [ "$2" = box ]; then
         options="$options --chip 327 --firmware 150"
     else
-        pid01="0D $(text_hex 0101) "
+        pid01="0D $(text_hex 0101) " clear="0D $(text_hex 04) "
     fi
-    # Connected once the second live pass asks for PID 01 again.
+    # Waits on what the program asked, not on time, so a slow machine or a slow line rate
+    # cannot take the shot early: live data once the second pass asks for PID 01 again; a
+    # screen that asks once (codes, freeze frame) once the program has sent nothing for
+    # 1.5 s; live data after clearing once PID 01 is asked twice after the clear.
     polled="until:[ \$(tr '\\n' ' ' <'$log' | grep -o '$pid01' | wc -l) -ge 2 ]"
+    settled="until:a=\$(wc -c <'$log'); sleep 1.5; [ \$a = \$(wc -c <'$log') ]"
+    repolled="until:[ \$(tr '\\n' ' ' <'$log' | sed 's/.*$clear//' | grep -o '$pid01' | wc -l) -ge 2 ]"
     if [ "$car" = nocar ]; then
         steps="wait:4500 click:$OK wait:800 click:$OK wait:9000 shot:novehicle click:$EXIT gone:15000"
     else
         steps="wait:4500 click:$OK wait:800 click:$OK polled wait:1500 shot:live
-               click:$LAMP wait:3000 shot:codes click:$CODES_BACK wait:3000
-               click:$MARKER wait:4000 shot:freeze click:$BACK wait:6000
-               click:$LAMP wait:3000 click:$CLEAR wait:5000 shot:cleared
+               click:$LAMP settled shot:codes click:$CODES_BACK wait:3000
+               click:$MARKER settled shot:freeze click:$BACK wait:6000
+               click:$LAMP settled click:$CLEAR repolled wait:1000 shot:cleared
                click:$EXIT gone:15000"
     fi
     set --
     for s in $steps; do
-        if [ "$s" = polled ]; then set -- "$@" "$polled"; else set -- "$@" "$s"; fi
+        case $s in
+            polled) set -- "$@" "$polled" ;;
+            settled) set -- "$@" "$settled" ;;
+            repolled) set -- "$@" "$repolled" ;;
+            *) set -- "$@" "$s" ;;
+        esac
     done
     program=$EOBD
     [ "$2" = box ] || program=$ELM_EOBD
