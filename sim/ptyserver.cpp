@@ -50,7 +50,8 @@ PtyServer::PtyServer(Vehicle vehicle, BoxOptions options) : startUs_(nowUs()) {
     core_ = std::move(box);
 }
 
-PtyServer::PtyServer(Vehicle vehicle, ElmOptions options) : checkSpeed_(true), startUs_(nowUs()) {
+PtyServer::PtyServer(Vehicle vehicle, ElmOptions options, Adapter)
+    : checkSpeed_(true), startUs_(nowUs()) {
     auto elm = std::make_unique<ElmCore>(std::move(vehicle), std::move(options));
     elm_ = elm.get();
     core_ = std::move(elm);

@@ -3,6 +3,7 @@
 // folder. Linux only.
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -20,7 +21,9 @@ public:
     PtyServer(Vehicle vehicle, BoxOptions options = {});
     // An ELM327 adapter: it hears only what the PC sends at the adapter's rate, as the PC
     // side's terminal settings say (on Linux the master side reads the slave's settings).
-    PtyServer(Vehicle vehicle, ElmOptions options);
+    template <std::same_as<ElmOptions> Options>
+    PtyServer(Vehicle vehicle, Options options)
+        : PtyServer(std::move(vehicle), std::move(options), Adapter{}) {}
     ~PtyServer();
     PtyServer(const PtyServer&) = delete;
     PtyServer& operator=(const PtyServer&) = delete;
@@ -48,6 +51,9 @@ public:
     void onInput(std::function<void(std::uint8_t)> seen) { onInput_ = std::move(seen); }
 
 private:
+    struct Adapter {};  // options written as {} still mean the box's
+    PtyServer(Vehicle vehicle, ElmOptions options, Adapter);
+
     std::int64_t nowUs() const;
     void takeInput();
     void sendDue();

@@ -13,7 +13,7 @@ SimulatedBox::SimulatedBox(Vehicle vehicle, BoxOptions options, MessageSink show
     core_ = std::move(box);
 }
 
-SimulatedBox::SimulatedBox(Vehicle vehicle, ElmOptions options, MessageSink showMessage)
+SimulatedBox::SimulatedBox(Vehicle vehicle, ElmOptions options, MessageSink showMessage, Adapter)
     : showMessage_(std::move(showMessage)) {
     auto elm = std::make_unique<ElmCore>(std::move(vehicle), std::move(options));
     elm_ = elm.get();

@@ -6,10 +6,12 @@
 // the program does when it reads its menu texts.
 #pragma once
 
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "link/Unit3.h"
@@ -24,8 +26,11 @@ public:
     // showMessage gets "no port" when an open fails; none: the message goes nowhere.
     explicit SimulatedBox(Vehicle vehicle, BoxOptions options = {},
                           MessageSink showMessage = nullptr);
-    // An ELM327 adapter on the port instead of the box.
-    SimulatedBox(Vehicle vehicle, ElmOptions options, MessageSink showMessage = nullptr);
+    // An ELM327 adapter on the port instead of the box. (A template only so that options
+    // written as {} still mean the box's.)
+    template <std::same_as<ElmOptions> Options>
+    SimulatedBox(Vehicle vehicle, Options options, MessageSink showMessage = nullptr)
+        : SimulatedBox(std::move(vehicle), std::move(options), std::move(showMessage), Adapter{}) {}
 
     // BytePort. An index outside 0..7 opens nothing. A failing open shows "no port".
     void openPort(std::uint8_t index) override;
@@ -84,6 +89,9 @@ public:
     std::size_t reopenCalls() const { return reopenCalls_; }
 
 private:
+    struct Adapter {};
+    SimulatedBox(Vehicle vehicle, ElmOptions options, MessageSink showMessage, Adapter);
+
     void schedule(const Answer& answer);
     bool lineUp() const { return hungUpAtUs_ < 0 || nowUs_ < hungUpAtUs_; }
     bool tryOpen(std::uint8_t index);

@@ -1,0 +1,154 @@
+#!/bin/sh
+# The tester in a real window with an ELM327 adapter on its port instead of the box, for each
+# protocol family: the same car goes through the same screens once behind the box (which
+# reports chip 327 and firmware 1.50, as the adapter's "ELM327 v1.5" reads) and once behind
+# the simulated adapter, at its usual 38400 baud and at the other ends of the tester's rate
+# search, 9600 and 115200. The LED displays must match pixel for pixel: identification fields
+# (protocol, standard, "327 v1.50", fuel), live data, trouble codes, freeze frame, and the
+# live data after clearing the codes; for the car-less adapter the screen the box without a
+# car leads to.
+#   elm_screens.sh EOBD BOXSIM SOURCE_DIR OUT_DIR [CASE...]
+# With ELM_WINDOWS_ZIP and ELM_WINEPREFIX set, the adapter's runs are made by the Windows
+# build from that zip under Wine in that prefix (its serial back end sets the rates), the
+# box's by EOBD: the LED displays draw every pixel themselves, so they match across builds.
+# CASE (default all): petrol (ISO 9141-2), kwp (KWP2000 fast init), j1850 (J1850 VPWM, the
+# adapter at 9600 baud), can11 (11-bit CAN, a second control unit answering too, three codes
+# in two frames), diesel (29-bit CAN, the adapter at 115200 baud), nocar.
+set -eu
+HERE=$(cd "$(dirname "$0")" && pwd)
+EOBD=$1 BOXSIM=$2 SOURCE=$3 OUT=$4
+shift 4
+CASES=${*:-petrol kwp j1850 can11 diesel nocar}
+mkdir -p "$OUT"
+ELM_EOBD=$EOBD
+if [ -n "${ELM_WINDOWS_ZIP:-}" ]; then
+    . "$HERE/wine.sh"
+    wine_skip_unless "$ELM_WINDOWS_ZIP"
+    rm -rf "$OUT/package"
+    unzip -q "$ELM_WINDOWS_ZIP" -d "$OUT/package"
+    ELM_EOBD="$OUT/package/eobd/eobd.exe"
+    # COM3, so that no port Wine maps by itself is in the way.
+    export EOBD_PORT=3 EOBD_WINEPREFIX="$ELM_WINEPREFIX"
+fi
+
+# Client coordinates: the menu area starts at (8, 480), the value area at (8, -8).
+OK=800,640 BACK=620,640 EXIT=620,680 LAMP=961,531 MARKER=935,602
+CODES_BACK=172,416 CLEAR=844,416
+MENU_LINES="392x105+513+501"
+INFO_FIELDS="306x36+176+500 305x36+176+549 305x33+176+603 305x38+176+649"
+TROUBLE_CODE_ROWS="913x129+56+232"
+FREEZE_CODE="185x49+104+40"
+SLOT_DISPLAYS=""
+for left in 120 464 800; do
+    for top in 32 120 208 296 384; do SLOT_DISPLAYS="$SLOT_DISPLAYS 145x49+$left+$top"; done
+done
+
+failures=0
+check() {
+    if [ "$2" = yes ]; then echo "ok: $1"; else echo "FAILED: $1"; failures=$((failures + 1)); fi
+}
+more() { awk "BEGIN { print ($1 > $2) ? \"yes\" : \"no\" }"; }
+# Share of a region's pixels in the given colour.
+share() {
+    convert "$1" -crop "$2" +repage -fuzz 5% -fill white -opaque "$3" \
+        -fill black +opaque white -format '%[fx:mean]' info:
+}
+# Pixels of a region that differ between two screenshots.
+differing() {
+    convert "$1" -crop "$3" +repage "$OUT/a-crop.png"
+    convert "$2" -crop "$3" +repage "$OUT/b-crop.png"
+    compare -metric AE "$OUT/a-crop.png" "$OUT/b-crop.png" null: 2>&1 || true
+}
+same_leds() {
+    case_=$1 shot=$2
+    shift 2
+    for region in "$@"; do
+        n=$(differing "$OUT/$case_-box/$shot.png" "$OUT/$case_-elm/$shot.png" "$region")
+        check "$case_ $shot: $region as behind the box ($n pixels differ)" \
+            "$([ "$n" = 0 ] && echo yes || echo no)"
+    done
+}
+
+# How often the PC sent a request, by the simulator's record of the bytes it sent (one hex
+# pair a line); an adapter's request as the hex of its text after the line end before it.
+asked() { # LOG HEX_PAIRS
+    tr '\n' ' ' <"$1" 2>/dev/null | grep -o "$2" | wc -l
+}
+text_hex() { printf '%s' "$1" | od -An -tx1 | tr 'a-f' 'A-F' | tr -s ' ' | sed 's/^ //'; }
+
+# run CASE INTERFACE VEHICLE BOXSIM_OPTIONS: one pass through the screens.
+run() {
+    dir="$OUT/$1-$2" log="$OUT/$1-$2.log" car=$3
+    rm -rf "$dir" "$log"
+    options="--still --log $log $4"
+    pid01="02 01 01 " clear="02 04 "
+    if [ "$2" = box ]; then
+        options="$options --chip 327 --firmware 150"
+    else
+        pid01="0D $(text_hex 0101) " clear="0D $(text_hex 04) "
+    fi
+    # Waits on what the program asked, not on time, so a slow machine or a slow line rate
+    # cannot take the shot early: live data once the second pass asks for PID 01 again; a
+    # screen that asks once (codes, freeze frame) once the program has sent nothing for
+    # 1.5 s; live data after clearing once PID 01 is asked twice after the clear.
+    polled="until:[ \$(tr '\\n' ' ' <'$log' | grep -o '$pid01' | wc -l) -ge 2 ]"
+    settled="until:a=\$(wc -c <'$log'); sleep 1.5; [ \$a = \$(wc -c <'$log') ]"
+    repolled="until:[ \$(tr '\\n' ' ' <'$log' | sed 's/.*$clear//' | grep -o '$pid01' | wc -l) -ge 2 ]"
+    if [ "$car" = nocar ]; then
+        steps="wait:4500 click:$OK wait:800 click:$OK wait:9000 shot:novehicle click:$EXIT gone:15000"
+    else
+        steps="wait:4500 click:$OK wait:800 click:$OK polled wait:1500 shot:live
+               click:$LAMP settled shot:codes click:$CODES_BACK wait:3000
+               click:$MARKER settled shot:freeze click:$BACK wait:6000
+               click:$LAMP settled click:$CLEAR repolled wait:1000 shot:cleared
+               click:$EXIT gone:15000"
+    fi
+    set --
+    for s in $steps; do
+        case $s in
+            polled) set -- "$@" "$polled" ;;
+            settled) set -- "$@" "$settled" ;;
+            repolled) set -- "$@" "$repolled" ;;
+            *) set -- "$@" "$s" ;;
+        esac
+    done
+    program=$EOBD
+    [ "$2" = box ] || program=$ELM_EOBD
+    EOBD_BOXSIM_OPTIONS="$options" "$HERE/screenshot.sh" "$program" "$BOXSIM" "$SOURCE" "$dir" \
+        "$car" -- "$@"
+}
+
+for case_ in $CASES; do
+    case $case_ in
+        petrol) vehicle=petrol extra="" elm="" ;;
+        kwp) vehicle=petrol extra="--protocol 8" elm="" ;;
+        j1850) vehicle=j1850 extra="" elm="--baud 9600" ;;
+        can11) vehicle=diesel extra="--protocol 128" elm="--second-ecu" ;;
+        diesel) vehicle=diesel extra="" elm="--baud 115200" ;;
+        nocar) vehicle=nocar extra="" elm="" ;;
+        *) echo "unknown case $case_" >&2; exit 2 ;;
+    esac
+    echo "== $case_: $vehicle $extra, ELM327 $elm =="
+    run "$case_" box "$vehicle" "$extra"
+    run "$case_" elm "$vehicle" "$extra --interface elm327 $elm"
+    if [ "$vehicle" = nocar ]; then
+        same_leds "$case_" novehicle $MENU_LINES $INFO_FIELDS
+        check "$case_: the chip field is lit" \
+            "$(more "$(share "$OUT/$case_-elm/novehicle.png" 305x38+176+649 '#000000')" 0.2)"
+        continue
+    fi
+    # shellcheck disable=SC2086 # the regions are words
+    {
+        same_leds "$case_" live $MENU_LINES $INFO_FIELDS $SLOT_DISPLAYS
+        same_leds "$case_" codes $MENU_LINES $INFO_FIELDS $TROUBLE_CODE_ROWS
+        same_leds "$case_" freeze $MENU_LINES $INFO_FIELDS $SLOT_DISPLAYS $FREEZE_CODE
+        same_leds "$case_" cleared $MENU_LINES $INFO_FIELDS $SLOT_DISPLAYS
+    }
+    check "$case_: the trouble code rows are lit" \
+        "$(more "$(share "$OUT/$case_-elm/codes.png" $TROUBLE_CODE_ROWS '#00ff00')" 0.01)"
+    check "$case_: the freeze frame's code is lit" \
+        "$(more "$(share "$OUT/$case_-elm/freeze.png" $FREEZE_CODE '#00ff00')" 0.01)"
+    check "$case_: codes cleared through the adapter" \
+        "$([ "$(asked "$OUT/$case_-elm.log" "0D $(text_hex 04) ")" -ge 1 ] && echo yes || echo no)"
+done
+[ "$failures" -eq 0 ]
