@@ -121,6 +121,7 @@ void TForm1::ontimer() {
     if (!step) return;
     runStep(step);
     if (exitRequested_) cikClick();
+    takeHeldInput();
 }
 
 void TForm1::runStep(Step step) {

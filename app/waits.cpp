@@ -1,11 +1,16 @@
 #include "waits.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QThread>
 #include <algorithm>
 
 void letWindowPaint() {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void takeHeldInput() {
+    if (QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance()) loop->wakeUp();
 }
 
 void slicedPause(int ms, const std::function<void(int ms)>& sleepSlice,

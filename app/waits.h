@@ -20,6 +20,10 @@ using BetweenSlices = std::function<void()>;
 
 // Handles every pending event except the user's input.
 void letWindowPaint();
+// Has the event loop look at the user's input again once a step that held it back is over.
+// Input held back waits in the window system's queue, and X11's event loop otherwise takes
+// it up only when a further event comes in: a click would wait for the next mouse move.
+void takeHeldInput();
 
 // Waits ms in slices of at most waitSliceMs, each waited by sleepSlice, with between() run
 // between two slices (not before the first nor after the last).
