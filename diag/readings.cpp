@@ -21,7 +21,7 @@ double quarterWord(std::uint8_t a, std::uint8_t b) { return (a * 256 + b) / 4.0;
 double advance(std::uint8_t a, std::uint8_t) { return a / 2.0 - 64; }
 double hundredthWord(std::uint8_t a, std::uint8_t b) { return (a * 256 + b) / 100.0; }
 double sensorVolts(std::uint8_t a, std::uint8_t) { return a * 0.005; }
-// PIDs 22 and 23 share this one factor, as the tester has always shown them.
+// PIDs 22 and 23 share this one factor.
 double tenthWord(std::uint8_t a, std::uint8_t b) { return (a * 256 + b) / 10.0; }
 
 constexpr auto none = Place::none;
