@@ -1,5 +1,6 @@
 #include "Unit1.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QScopedValueRollback>
 #include <array>
@@ -62,7 +63,8 @@ constexpr int waitingClicksBudgetMs = 50;
 
 TForm1::TForm1(BytePort& port, Sleeper sleeper, UserMessages& messages, QWidget* parent)
     : QWidget(parent),
-      link(port),
+      paintingPort_(port, letWindowPaint),
+      link(paintingPort_),
       sleep(std::move(sleeper)),
       messages(messages),
       context_{screen_, state, link, sleep, messages} {
@@ -73,6 +75,9 @@ TForm1::TForm1(BytePort& port, Sleeper sleeper, UserMessages& messages, QWidget*
     Timer1->setInterval(tickIntervalMs);
     connect(Timer1, &QTimer::timeout, this, &TForm1::ontimer);
     Timer1->start();
+    // On Windows the end of the session ends the process without closing the window.
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
+            &TForm1::requestExit);
 }
 
 TForm1::~TForm1() {
@@ -104,8 +109,9 @@ diag::Screen TForm1::screenView() {
 }
 
 void TForm1::ontimer() {
-    // The error and "no port" boxes run a nested event loop in which the timer keeps firing;
-    // those ticks, like any tick during a tick, return at once.
+    // The error and "no port" boxes run a nested event loop in which the timer keeps firing,
+    // and the waits of a step let the window paint; those ticks, like any tick during a
+    // tick, return at once.
     if (tickRunning_) return;
     // Cleared again when the tick ends, also when its step throws.
     QScopedValueRollback running(tickRunning_, true);
@@ -113,6 +119,13 @@ void TForm1::ontimer() {
     if (exited_) return;
     Step step = stepOf(state.screenState);
     if (!step) return;
+    runStep(step);
+    if (exitRequested_) cikClick();
+    takeHeldInput();
+}
+
+void TForm1::runStep(Step step) {
+    QScopedValueRollback stepping(stepRunning_, true);
     try {
         step(*this);
     } catch (const std::exception& e) {
@@ -192,10 +205,35 @@ void TForm1::onffziclick() {
 }
 
 void TForm1::cikClick() {
+    exitProgram();
+    close();
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    // Windows delivers the title bar's close at once, also while a step waits; the step
+    // still owns the port then, so its exchange ends first and the exit follows it.
+    if (stepRunning_ && !exited_) {
+        exitRequested_ = true;
+        event->ignore();
+        return;
+    }
+    exitProgram();
+    event->accept();
+}
+
+void TForm1::requestExit() {
+    if (stepRunning_)
+        exitRequested_ = true;
+    else
+        exitProgram();
+}
+
+void TForm1::exitProgram() {
+    if (exited_) return;
     // No step runs after Exit, not even a tick that started just before the click was seen.
     exited_ = true;
+    Timer1->stop();
     link.port().closePort();
-    close();
 }
 
 void TForm1::setMenuColor(TColor color) {

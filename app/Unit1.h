@@ -15,9 +15,13 @@
 #include "diag/state.h"
 #include "diag/userio.h"
 #include "link/Unit3.h"
+#include "waits.h"
 
 class TForm1 : public QWidget {
     Q_OBJECT
+    // The box is reached through it, so it is built before the link.
+    PaintingPort paintingPort_;
+
 public:
     TForm1(BytePort& port, Sleeper sleeper, UserMessages& messages, QWidget* parent = nullptr);
     ~TForm1() override;
@@ -47,7 +51,7 @@ public:
     // Sets the on colour of dis1..dis4.
     void setMenuColor(TColor color);
 
-    // Controls, named as the tester's layout names them.
+    // Controls, under their short names (the README's glossary says what each one is).
     QTimer* Timer1 = nullptr;
     QFrame* Panel3 = nullptr;  // value area
     QFrame* Panel5 = nullptr;  // menu area
@@ -72,12 +76,24 @@ public:
     QLabel* Label1 = nullptr;
     TDotMatrix5x7* cdtcd = nullptr;
 
+protected:
+    // A close request from the window manager, the title bar or the desktop's session end
+    // is Exit.
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     diag::Screen screenView();
     void handleWaitingClicks();
+    void runStep(void (*step)(TForm1&));
+    // Closes the port and stops the tick: no step runs after it.
+    void exitProgram();
+    void requestExit();
 
     diag::Screen screen_;
     diag::StepContext context_;
     bool tickRunning_ = false;
+    bool stepRunning_ = false;
+    // Exit was asked for while a step waited; it follows when the step is over.
+    bool exitRequested_ = false;
     bool exited_ = false;
 };

@@ -1,5 +1,5 @@
 // Captions and hints come from a single-byte text file; how its bytes above 127 read depends
-// on the character set of the font that shows them, as on the tester's original desktop.
+// on the character set of the font that shows them, as on a Windows desktop.
 #pragma once
 
 #include <QString>

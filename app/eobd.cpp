@@ -1,7 +1,6 @@
 // The tester's program: one window, driven by its 100 ms tick, talking to the interface box
 // on a COM port.
 #include <QApplication>
-#include <QThread>
 
 #include "Unit1.h"
 #include "messageboxes.h"
@@ -11,8 +10,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("eobd"));
     MessageBoxes boxes;
     SerialPort port(boxes.portMessages());
-    TForm1 Form1(
-        port, [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); }, boxes);
+    TForm1 Form1(port, paintingSleeper(), boxes);
     boxes.setParent(&Form1);
     Form1.showMaximized();
     return app.exec();

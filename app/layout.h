@@ -1,4 +1,4 @@
-// Builds the controls of the main window from the tester's layout tables.
+// Builds the controls of the main window from the layout tables.
 #pragma once
 
 class TForm1;

@@ -10,7 +10,7 @@ class QRect;
 class QWidget;
 class QColor;
 
-// Names the control as the tester's layout names it, so it can be found by that name.
+// Gives the control its short name, so it can be found by that name.
 template <typename T>
 T* named(T* control, const char* name) {
     control->setObjectName(QString::fromLatin1(name));

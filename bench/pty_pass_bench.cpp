@@ -1,7 +1,7 @@
 // Live data passes through the real serial port against the simulated box paced at 9600
-// baud on a pseudo-terminal: how much of a pass is the tester's own time. Each pass is also
+// baud on a pseudo-terminal: how much of a pass is the program's own time. Each pass is also
 // run through the in-process simulator, whose virtual clock gives the time the box's model
-// needs for the same bytes; the rest of the wall time is the tester's (and the operating
+// needs for the same bytes; the rest of the wall time is the program's (and the operating
 // system's) share.
 //
 // Counters: wall_ms and model_ms per pass, own_ms per pass and per request, own_pct of the

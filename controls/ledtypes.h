@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-// Colours are 0x00BBGGRR: red in the low byte, as the tester's colour values are written.
+// Colours are 0x00BBGGRR: red in the low byte, as the layout's colour values are written.
 using TColor = std::uint32_t;
 
 constexpr TColor clBlack = 0x000000;

@@ -20,7 +20,7 @@ class TDotMatrix5x7;
 
 namespace diag {
 
-// The controls the screens change, under the names the tester's layout gives them.
+// The controls the screens change, under the window's short names for them.
 struct Screen {
     QWidget* window = nullptr;  // Form1: repainted at once where a step must be seen
     QFrame* Panel3 = nullptr;   // the value area

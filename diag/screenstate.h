@@ -1,5 +1,5 @@
 // The screens of the tester and the steps between them: every value screenState takes.
-// The numbers are the tester's own; they are written here once and nowhere else.
+// Each state's number is written here once and nowhere else.
 #pragma once
 
 #include <cstdint>

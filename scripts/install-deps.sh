@@ -13,7 +13,7 @@
 set -eu
 
 RUN_PACKAGES="g++ cmake make qt6-base-dev"
-TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev xvfb openbox xdotool imagemagick
+TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev xvfb openbox xdotool wmctrl imagemagick
     clang libclang-rt-14-dev dpkg-dev file"
 WINDOWS_PACKAGES="g++-mingw-w64-x86-64-posix dpkg-dev ninja-build zip unzip nsis wine wine64
     python3"

@@ -10,7 +10,7 @@
 
 namespace {
 
-// The demo screen as the tester shows it, written out rather than read from the program's
+// The demo screen as it must look, written out rather than read from the program's
 // tables, so a wrong entry there fails here: slots 1 to 13, the code count first.
 constexpr PanelId demoScreenPanels[] = {
     PanelId::dtcc,  PanelId::load, PanelId::ect,  PanelId::map, PanelId::rpm,

@@ -16,7 +16,7 @@ struct FixedCase {
     const char* text;
 };
 
-// The tester's own examples, and the cases that tell half-away-from-zero from the C
+// Worked examples of the format, and the cases that tell half-away-from-zero from the C
 // library's half-to-even and from rounding the nearest decimal instead of the exact value.
 const FixedCase fixedCases[] = {
     {12.5, 3, 0, " 13"},         {-87.5, 3, 0, "-88"},

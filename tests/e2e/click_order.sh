@@ -1,7 +1,8 @@
 #!/bin/sh
 # Clicks made while a long tick blocks the window act before the next tick, in the real
 # window: a slow box (every answer's first byte 300 ms late) keeps each tick busy, and the
-# simulator's record of the bytes the program sent shows what ran after the click.
+# simulator's record of the bytes the program sent shows what ran after the click. A click
+# held back during a tick acts right after it, also when nothing else happens on screen.
 #   click_order.sh EOBD BOXSIM SOURCE_DIR OUT_DIR
 set -eu
 HERE=$(dirname "$0")
@@ -47,4 +48,16 @@ check "Exit during the identity: its commands end it, nothing after" \
     "$(sent "$LOG" | grep -q '04 06 05 $' && echo yes || echo no)"
 check "Exit during the identity: no request of the next screen" \
     "$(is "$(times_sent "$LOG" '02 ')" 0)"
+# The lamp during live data of a car whose readings hold still: nothing on screen changes
+# after the pass in which the click came, yet the click acts at once and the trouble codes
+# are read (mode 3), rather than when some further window event comes in.
+LAMP=961,531
+LOG="$OUT/lamp-still-car.log"
+rm -f "$LOG"
+EOBD_BOXSIM_OPTIONS="--still --log $LOG" "$HERE/screenshot.sh" "$1" "$2" "$3" "$OUT" -- \
+    wait:4500 click:$OK wait:500 click:$OK \
+    "until:tr '\\n' ' ' <'$LOG' | grep -q '02 01 15 '" wait:500 click:$LAMP wait:3000
+echo "sent: $(sent "$LOG")"
+check "the lamp during live data of a still car: the trouble codes are read" \
+    "$(sent "$LOG" | grep -q '02 03 ' && echo yes || echo no)"
 [ "$failures" -eq 0 ]

@@ -18,13 +18,15 @@
 #   gone:MS        the program must end within MS milliseconds
 #   until:COMMAND  wait (at most 60 s) until the shell command succeeds, checked every 10 ms
 # so pixel checks use the same client coordinates as the clicks. OUT_DIR/window.txt
-# receives the window's size ("W H"). Everything started here is stopped on exit.
+# receives the window's size ("W H"). A COMMAND finds the window's X id in $EOBD_WID, the
+# program's process id in $EOBD_PID and the simulator's serial device in $EOBD_PTY.
+# Everything started here is stopped on exit.
 # With EOBD_LAUNCHER set, that launcher is started with --simulator VEHICLE instead, and
 # it makes its own folders and simulator. XVFB_SCREEN sets the screen (default 1280x1024x24).
 set -eu
 
 if [ $# -lt 5 ]; then
-    sed -n '2,20p' "$0" >&2
+    sed -n '2,23p' "$0" >&2
     exit 2
 fi
 EOBD=$(realpath "$1") BOXSIM=$(realpath "$2") SOURCE=$(realpath "$3") OUT=$4
@@ -114,6 +116,10 @@ if [ -z "$WID" ] || [ "$WIDTH" -lt 1017 ]; then
     exit 1
 fi
 echo "$WIDTH $HEIGHT" >"$OUT/window.txt"
+export EOBD_WID="$WID" EOBD_PID="$PROGRAM"
+EOBD_PTY=""
+[ -L "$WORK/COM$PORT" ] && EOBD_PTY=$(readlink "$WORK/COM$PORT")
+export EOBD_PTY
 
 # An ended program stays a zombie until it is waited for: that is not running.
 running() {

@@ -1,9 +1,9 @@
 #!/bin/sh
 # The Windows build, unpacked from its zip, under Wine in a real X window against the
-# simulated petrol car: banner, start screen, OK, OK, live data, the lamp to the trouble
-# codes, Exit. The Linux build goes through the same screens first; the LED displays, which
-# draw every pixel themselves, must match it pixel for pixel (labels and buttons use the
-# platform's fonts and look, so they are not compared).
+# simulated petrol car: the banner during its pause, start screen, OK, OK, live data, the
+# lamp to the trouble codes, Exit. The Linux build goes through the same screens first; the
+# LED displays, which draw every pixel themselves, must match it pixel for pixel (labels
+# and buttons use the platform's fonts and look, so they are not compared).
 #   wine_window.sh EOBD BOXSIM SOURCE_DIR OUT_DIR WINDOWS_ZIP WINE_PREFIX
 # WINDOWS_ZIP may also be an eobd.exe installed in the prefix; it is then started in the
 # folder $EOBD_WORKDIR, as its shortcut starts it (wine_setup.sh).
@@ -76,11 +76,9 @@ same_leds() {
 
 check "both windows open at the same size" \
     "$([ "$(cat "$OUT/linux/window.txt")" = "$(cat "$OUT/windows/window.txt")" ] && echo yes || echo no)"
-# Wine puts a window's drawing on the X screen only while the program takes messages, so
-# the banner, drawn just before the tick blocks for 3 s, may not be on screen yet (see
-# below): only reported here (e2e_start_screens checks the banner of the Linux build).
-echo "info: banner under Wine: $(more "$(share windows banner $MENU_LINES '#00ff00')" 0.02) (lit green)"
-for shot in start connect live codes; do
+# Wine puts a window's drawing on the X screen only while the program takes messages: the
+# banner is there during its pause because the pause lets the window paint.
+for shot in banner start connect live codes; do
     check "$shot: menu lines are lit green" "$(more "$(share windows $shot $MENU_LINES '#00ff00')" 0.02)"
 done
 check "live: the lamp is shown" "$(more "$(share windows live $LAMP_PICTURE '#000000')" 0.2)"
@@ -94,11 +92,7 @@ check "codes: the trouble code row is lit" "$(more "$(share windows codes $TROUB
 
 # shellcheck disable=SC2086 # the regions are words
 {
-    # Not the banner: Wine copies a window's drawing to the X screen at most every 50 ms,
-    # and only while the program takes messages. The banner tick draws and then blocks for
-    # 3 s, so the screen may show its last lines half drawn until the pause ends (on
-    # Windows the drawing is on screen at once). The same lines are compared from the
-    # start screen on.
+    same_leds banner $MENU_LINES
     same_leds start $MENU_LINES
     same_leds connect $MENU_LINES $INFO_FIELDS
     same_leds live $MENU_LINES $INFO_FIELDS $SLOT_DISPLAYS

@@ -27,7 +27,7 @@
 #include "app/Unit1.h"
 #include "sim/simulator.h"
 
-// Failures name the state by the tester's number.
+// Failures name the state by its number.
 inline void PrintTo(ScreenState s, std::ostream* os) {
     *os << static_cast<int>(s);
 }

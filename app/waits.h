@@ -1,0 +1,56 @@
+// The waits of a step (the banner and demo pauses, every byte read from the box) keep the
+// window painting: each wait is cut into short slices, and between two slices the window
+// takes its expose, resize and paint events. The user's input (clicks, keys, a close
+// request from the window manager) stays queued, in its order, until the step is over, and
+// a tick that fires meanwhile returns at once. The slices of a wait add up to its whole
+// time-out, and a read gets the same byte at the same moment as one undivided read.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "diag/userio.h"
+#include "link/byteport.h"
+
+// The longest a wait goes without letting the window paint.
+constexpr int waitSliceMs = 20;
+
+// Runs between two slices of one wait.
+using BetweenSlices = std::function<void()>;
+
+// Handles every pending event except the user's input.
+void letWindowPaint();
+// Has the event loop look at the user's input again once a step that held it back is over.
+// Input held back waits in the window system's queue, and X11's event loop otherwise takes
+// it up only when a further event comes in: a click would wait for the next mouse move.
+void takeHeldInput();
+
+// Waits ms in slices of at most waitSliceMs, each waited by sleepSlice, with between() run
+// between two slices (not before the first nor after the last).
+void slicedPause(int ms, const std::function<void(int ms)>& sleepSlice,
+                 const BetweenSlices& between);
+
+// The program's pause of the GUI thread, painting while it waits.
+Sleeper paintingSleeper();
+
+// The port the window talks through: the real one, whose reads wait in slices with
+// between() run between them. Everything else, and every byte, is the real port's.
+class PaintingPort final : public BytePort {
+public:
+    PaintingPort(BytePort& port, BetweenSlices between)
+        : port_(port), between_(std::move(between)) {}
+
+    void openPort(std::uint8_t index) override { port_.openPort(index); }
+    void purgePort() override { port_.purgePort(); }
+    void writeByte(std::uint8_t b) override { port_.writeByte(b); }
+    std::uint8_t readByte(std::uint16_t timeoutMs) override;
+    void closePort() override { port_.closePort(); }
+    bool setSpeed(std::uint32_t baud) override { return port_.setSpeed(baud); }
+    bool portHealthy() override { return port_.portHealthy(); }
+    void reopenPort(std::uint8_t index) override { port_.reopenPort(index); }
+    bool timedOut() const override { return port_.timedOut(); }
+
+private:
+    BytePort& port_;
+    BetweenSlices between_;
+};
