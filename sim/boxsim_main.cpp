@@ -19,9 +19,9 @@ void requestStop(int) {
 
 void printHelp() {
     std::printf(
-        "usage: eobd-boxsim [--vehicle petrol|diesel|j1850|nocar] [--port N] [--dir DIR]\n"
+        "usage: eobd-boxsim [--vehicle petrol|diesel|j1850|nocar|bytes] [--port N] [--dir DIR]\n"
         "                   [--protocol WORD] [--still] [--no-pacing] [--late MS]\n"
-        "                   [--log FILE]\n"
+        "                   [--log FILE] [--kernel-tty]\n"
         "\n"
         "Serves a simulated OBD interface box with a car behind it on a pseudo-terminal and\n"
         "links it as DIR/COM<N>, where the tester looks for its port (COM1 for the port digit\n"
@@ -33,6 +33,8 @@ void printHelp() {
         "                  diesel: 29-bit CAN diesel car with fuel rail pressure, three codes\n"
         "                  j1850:  J1850 VPWM car with every reading the tester knows\n"
         "                  nocar:  a box with no car behind it (protocol word 0)\n"
+        "                  bytes:  a line check: mode 1 PIDs 03..1F and 21..37 answer five\n"
+        "                          bytes each, together every byte value 00..FF in order\n"
         "  --port N        link as COM<N>, N from 1 to 8 (default 1)\n"
         "  --dir DIR       folder for the link (default .)\n"
         "  --protocol WORD report this protocol word instead of the car's own (1 to 65535);\n"
@@ -42,6 +44,9 @@ void printHelp() {
         "  --late MS       a slow box: the acknowledge and status of every request, and\n"
         "                  the status of commands 4 to 6, come MS (1 to 10000) ms late\n"
         "  --log FILE      append every byte the PC sends to FILE, one per line in hex\n"
+        "  --kernel-tty    leave the tester's side of the pseudo-terminal as the kernel makes\n"
+        "                  a new terminal (echo, line editing, XON/XOFF flow control on), as\n"
+        "                  a real serial port may be found, instead of making it raw\n"
         "  --help          this text\n");
 }
 
@@ -54,6 +59,7 @@ struct Args {
     bool still = false;
     unsigned long lateMs = 0;
     std::string log;
+    bool kernelTty = false;
 };
 
 // A whole number from first to last, or false after printing why not.
@@ -78,6 +84,8 @@ bool parse(int argc, char** argv, Args& args, bool& help) {
             args.pacing = false;
         } else if (a == "--still") {
             args.still = true;
+        } else if (a == "--kernel-tty") {
+            args.kernelTty = true;
         } else if (a == "--protocol" && hasValue) {
             if (!parseNumber("--protocol", argv[++i], 1, 65535, args.protocol)) return false;
         } else if (a == "--late" && hasValue) {
@@ -129,6 +137,7 @@ int main(int argc, char** argv) {
     options.slowAnswerUs = static_cast<std::uint32_t>(args.lateMs * 1000);
 
     sim::PtyServer server(vehicle, options);
+    if (args.kernelTty) server.keepKernelSettings();
     if (!server.open() || !server.linkAs(args.dir, args.port)) {
         std::fprintf(stderr, "eobd-boxsim: %s\n", server.error().c_str());
         return 1;
