@@ -109,14 +109,12 @@ bool applyLine(int fd, speed_t speed, int when) {
     return false;
 }
 
-// Another program (a modem dialler, a network over the serial line) may have left the tty
-// with a line discipline of its own, which takes the bytes before any read sees them.
+// A tty keeps a line discipline other than the plain one only while the program that set it
+// (a network or a multiplexer over the serial line) holds it open: the port is in use, as a
+// Windows port opened by another program, and that discipline would take the bytes first.
 bool plainDiscipline(int fd) {
-    int discipline = 0;
-    if (ioctl(fd, TIOCGETD, &discipline) != 0) return false;
-    if (discipline == N_TTY) return true;
-    discipline = N_TTY;
-    return ioctl(fd, TIOCSETD, &discipline) == 0;
+    int discipline = -1;
+    return ioctl(fd, TIOCGETD, &discipline) == 0 && discipline == N_TTY;
 }
 
 // Only a terminal is a port. A COM entry that leads to a regular file, a FIFO or any other

@@ -2,6 +2,7 @@
 // tests take real time and measure "about its time-out" loosely.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/tty.h>  // N_NULL
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -477,6 +478,35 @@ TEST_F(PtyPort, LineThatCannotBeMadePlainIsNoPort) {
     shown.clear();
     port.openPort(0);
     EXPECT_TRUE(shown.empty());
+    link.pingBox();
+    EXPECT_FALSE(link.timedOut());
+}
+
+// A tty that another program holds with a line discipline of its own (here one that drops
+// every byte) is in use: "no port", and the other program's discipline is left alone.
+TEST_F(PtyPort, TtyHeldWithAnotherLineDisciplineIsNoPort) {
+    serve(sim::petrolIso9141());
+    const int other = ::open(server_->slavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(other, 0);
+    int discipline = N_NULL;
+    if (ioctl(other, TIOCSETD, &discipline) != 0) {
+        close(other);
+        GTEST_SKIP() << "this kernel has no null line discipline";
+    }
+    std::vector<std::string> shown;
+    SerialPort port(recordTo(shown));
+    port.openPort(0);
+    EXPECT_EQ(shown, std::vector<std::string>{"no port"});
+    ASSERT_EQ(ioctl(other, TIOCGETD, &discipline), 0);
+    EXPECT_EQ(discipline, N_NULL);
+
+    discipline = N_TTY;  // the other program is done with it
+    ASSERT_EQ(ioctl(other, TIOCSETD, &discipline), 0);
+    close(other);
+    shown.clear();
+    port.openPort(0);
+    EXPECT_TRUE(shown.empty());
+    BoxLink link(port);
     link.pingBox();
     EXPECT_FALSE(link.timedOut());
 }
