@@ -21,8 +21,8 @@ OK=800,640
 export EOBD_PORT=3 EOBD_COM_TARGET="$OUT/file"
 EOBD_WINEPREFIX=$PREFIX "$HERE/screenshot.sh" "$OUT/package/eobd/eobd.exe" "$BOXSIM" "$SOURCE" \
     "$OUT/shots" -- "until:$BOX" "until:xdotool windowactivate --sync \$($BOX | head -n 1) key Return" \
-    "until:! $BOX" wait:3500 click:$OK wait:3000 shot:after-connect
-echo "ok: eobd.exe showed a message box at start and went on after it"
+    "until:! $BOX" wait:3500 shot:start click:$OK wait:1500 click:$OK wait:3000 shot:no-connection
+echo "ok: eobd.exe showed a message box at start and went on to the connect step after it"
 if cmp -s "$OUT/file" "$OUT/file.before"; then
     echo "ok: the file keeps its contents"
 else
