@@ -37,7 +37,8 @@ public:
 
 private:
 #ifdef _WIN32
-    // The open without its message; false when CreateFileA gave no handle.
+    // The open without its message; false when CreateFileA gave no handle or the line could
+    // not be set up (the handle is then closed again).
     bool openByIndex(std::uint8_t index);
 #endif
 
@@ -45,6 +46,7 @@ private:
     bool timedOut_ = false;
 #ifdef _WIN32
     void* portHandle_ = nullptr;
+    int readTimeoutMs_ = -1;  // the read time-out in force; -1: not known
 #else
     int fd_ = -1;
 #endif

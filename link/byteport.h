@@ -3,11 +3,23 @@
 
 #include <cstdint>
 
+// The line speeds every port takes, in bits per second: the box's 9600 and the rates ELM327
+// adapters listen at.
+inline constexpr std::uint32_t lineSpeeds[] = {9600, 19200, 38400, 57600, 115200, 230400, 500000};
+
+constexpr bool isLineSpeed(std::uint32_t baud) {
+    for (const std::uint32_t s : lineSpeeds)
+        if (s == baud) return true;
+    return false;
+}
+
 class BytePort {
 public:
     virtual ~BytePort() = default;
 
-    // Opens COM<index + 1>; index 0..7. Reports "no port" itself when the open fails.
+    // Opens COM<index + 1>; index 0..7, as a plain line that passes every byte value: 9600
+    // baud, 8 data bits, no parity, one stop bit, no flow control of either kind. Reports
+    // "no port" itself when the port cannot be opened or its line cannot be set up so.
     virtual void openPort(std::uint8_t index) = 0;
     // Discards bytes waiting to go out, then bytes received and not yet read.
     virtual void purgePort() = 0;
@@ -15,9 +27,10 @@ public:
     // Waits at most timeoutMs for one byte. No byte, for any reason: timedOut() true, result 0.
     virtual std::uint8_t readByte(std::uint16_t timeoutMs) = 0;
     virtual void closePort() = 0;
-    // Sets the speed of the open line in bits per second, 8 data bits, no parity. The open
-    // sets 9600, the box's speed; an ELM327 adapter listens at one of several others. False
-    // when no port is open or the port cannot take that speed (the line is then as before).
+    // Sets the speed of the open line in bits per second, one of lineSpeeds; the line stays
+    // 8 data bits, no parity, one stop bit. The open sets 9600, the box's speed; an ELM327
+    // adapter listens at one of several others. False when no port is open or the port
+    // cannot take that speed (the line is then as before).
     virtual bool setSpeed(std::uint32_t baud) = 0;
     // True when the port is open and its line has neither hung up nor failed.
     virtual bool portHealthy() = 0;

@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -27,23 +28,93 @@ std::string portPath(std::uint8_t index) {
     return "/dev/ttyS" + std::to_string(index);
 }
 
-// A Windows port passes every byte untouched; a tty does so only in raw mode. Only the
-// speed, the data bits and the parity are forced: stop bits and flow control stay as the
-// driver has them. False when the line cannot be set so.
-bool setLine(int fd) {
-    termios tio{};
-    if (tcgetattr(fd, &tio) != 0) return false;
-    tio.c_iflag &=
-        ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | INPCK);
+// The speeds of lineSpeeds as the terminal calls know them.
+struct Speed {
+    std::uint32_t baud;
+    speed_t code;
+};
+constexpr Speed speeds[] = {
+    {9600, B9600},     {19200, B19200},   {38400, B38400},   {57600, B57600},
+    {115200, B115200}, {230400, B230400}, {500000, B500000},
+};
+constexpr bool speedsAreLineSpeeds() {
+    if (std::size(speeds) != std::size(lineSpeeds)) return false;
+    for (std::size_t i = 0; i < std::size(speeds); ++i)
+        if (speeds[i].baud != lineSpeeds[i]) return false;
+    return true;
+}
+static_assert(speedsAreLineSpeeds());
+
+bool speedCode(std::uint32_t baud, speed_t& code) {
+    for (const Speed& s : speeds) {
+        if (s.baud != baud) continue;
+        code = s.code;
+        return true;
+    }
+    return false;
+}
+
+// Input handling that changes, drops or adds bytes: flow control by XON/XOFF (a new Linux
+// tty has IXON on, and the box's 0x11 and 0x13 would never arrive), line-end mapping,
+// stripping of the eighth bit, parity marks, breaks.
+constexpr tcflag_t alteringInput = IGNBRK | BRKINT | IGNPAR | PARMRK | INPCK | ISTRIP | INLCR |
+                                   IGNCR | ICRNL | IXON | IXOFF | IXANY
+#ifdef IUCLC
+                                   | IUCLC
+#endif
+    ;
+constexpr tcflag_t lineDiscipline = ICANON | ECHO | ECHOE | ECHOK | ECHONL | ISIG | IEXTEN;
+
+// A Windows port passes every byte untouched; a tty does so only as a plain raw line. Every
+// setting a program that had the tty before may have left is put right: no input or output
+// processing, no line editing or echo, 8 data bits, no parity, one stop bit, no hardware
+// flow control, the modem's carrier line ignored (as a Windows port does by default).
+termios plainLine(termios tio, speed_t speed) {
+    tio.c_iflag &= ~alteringInput;
     tio.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-    tio.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-    tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD);
-    // Receive, and ignore the modem's carrier line as a Windows port does by default.
+    tio.c_lflag &= ~lineDiscipline;
+    tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS
+#ifdef CMSPAR
+                                          | CMSPAR
+#endif
+    );
     tio.c_cflag |= CS8 | CREAD | CLOCAL;
     tio.c_cc[VMIN] = 1;
     tio.c_cc[VTIME] = 0;
-    return cfsetispeed(&tio, B9600) == 0 && cfsetospeed(&tio, B9600) == 0 &&
-           tcsetattr(fd, TCSANOW, &tio) == 0;
+    cfsetispeed(&tio, speed);
+    cfsetospeed(&tio, speed);
+    return tio;
+}
+
+bool isPlainLine(const termios& tio, speed_t speed) {
+    const tcflag_t oneStopNoParity = PARENB | CSTOPB | CRTSCTS;
+    return (tio.c_iflag & alteringInput) == 0 && (tio.c_oflag & OPOST) == 0 &&
+           (tio.c_lflag & lineDiscipline) == 0 && (tio.c_cflag & CSIZE) == CS8 &&
+           (tio.c_cflag & oneStopNoParity) == 0 && (tio.c_cflag & CREAD) != 0 &&
+           (tio.c_cflag & CLOCAL) != 0 && tio.c_cc[VMIN] == 1 && tio.c_cc[VTIME] == 0 &&
+           cfgetispeed(&tio) == speed && cfgetospeed(&tio) == speed;
+}
+
+// Applies the plain line at a speed and reads it back: tcsetattr reports success when any
+// part of the change took, and a driver (or a lock on the tty's settings) may refuse the
+// rest. On failure the settings that were there are put back.
+bool applyLine(int fd, speed_t speed, int when) {
+    termios before{};
+    if (tcgetattr(fd, &before) != 0) return false;
+    const termios wanted = plainLine(before, speed);
+    termios now{};
+    if (tcsetattr(fd, when, &wanted) == 0 && tcgetattr(fd, &now) == 0 && isPlainLine(now, speed))
+        return true;
+    tcsetattr(fd, TCSANOW, &before);
+    return false;
+}
+
+// A tty keeps a line discipline other than the plain one only while the program that set it
+// (a network or a multiplexer over the serial line) holds it open: the port is in use, as a
+// Windows port opened by another program, and that discipline would take the bytes first.
+bool plainDiscipline(int fd) {
+    int discipline = -1;
+    return ioctl(fd, TIOCGETD, &discipline) == 0 && discipline == N_TTY;
 }
 
 // Only a terminal is a port. A COM entry that leads to a regular file, a FIFO or any other
@@ -53,7 +124,7 @@ bool isTerminal(int fd) {
     return fstat(fd, &st) == 0 && S_ISCHR(st.st_mode) && isatty(fd) == 1;
 }
 
-// Opens COM<index + 1> as a raw 9600-baud line: the descriptor, or -1 when the entry is no
+// Opens COM<index + 1> as a plain 9600-baud line: the descriptor, or -1 when the entry is no
 // terminal or any step of setting it up fails. Non-blocking, so neither the open (waiting
 // for a carrier) nor a write (held by flow control) can hang the tester. Nothing is written,
 // flushed or truncated before the entry is known to be a terminal.
@@ -66,30 +137,11 @@ int openTerminal(std::uint8_t index) {
         close(fd);
         return -1;
     }
-    if (ioctl(fd, TIOCEXCL) == 0 && setLine(fd)) return fd;
+    if (ioctl(fd, TIOCEXCL) == 0 && plainDiscipline(fd) && applyLine(fd, B9600, TCSANOW)) return fd;
     // The exclusive flag outlives our descriptor while anyone else holds the tty open.
     ioctl(fd, TIOCNXCL);
     close(fd);
     return -1;
-}
-
-// The speeds the tester uses: the box's 9600 and the rates ELM327 adapters listen at.
-struct Speed {
-    std::uint32_t baud;
-    speed_t code;
-};
-constexpr Speed speeds[] = {
-    {9600, B9600},     {19200, B19200},   {38400, B38400},   {57600, B57600},
-    {115200, B115200}, {230400, B230400}, {500000, B500000},
-};
-
-bool speedCode(std::uint32_t baud, speed_t& code) {
-    for (const Speed& s : speeds) {
-        if (s.baud != baud) continue;
-        code = s.code;
-        return true;
-    }
-    return false;
 }
 
 std::int64_t nowMs() {
@@ -126,12 +178,12 @@ bool SerialPort::portHealthy() {
     return (p.revents & (POLLHUP | POLLERR | POLLNVAL)) == 0;
 }
 
+// Bytes still going out leave at the old speed first: a command written just before the
+// change reaches the interface as it was sent.
 bool SerialPort::setSpeed(std::uint32_t baud) {
     speed_t code{};
-    termios tio{};
-    if (fd_ < 0 || !speedCode(baud, code) || tcgetattr(fd_, &tio) != 0) return false;
-    return cfsetispeed(&tio, code) == 0 && cfsetospeed(&tio, code) == 0 &&
-           tcsetattr(fd_, TCSADRAIN, &tio) == 0;
+    if (fd_ < 0 || !speedCode(baud, code)) return false;
+    return applyLine(fd_, code, TCSADRAIN);
 }
 
 void SerialPort::purgePort() {

@@ -23,11 +23,11 @@ void requestStop(int) {
 
 void printHelp() {
     std::printf(
-        "usage: eobd-boxsim [--vehicle petrol|diesel|j1850|nocar] [--port N] [--dir DIR]\n"
+        "usage: eobd-boxsim [--vehicle petrol|diesel|j1850|nocar|bytes] [--port N] [--dir DIR]\n"
         "                   [--protocol WORD] [--still] [--no-pacing] [--late MS]\n"
-        "                   [--log FILE] [--can-filler HEX] [--interface box|elm327]\n"
-        "                   [--baud N] [--elm-version X.Y] [--second-ecu] [--chip N]\n"
-        "                   [--firmware N]\n"
+        "                   [--log FILE] [--kernel-tty] [--can-filler HEX]\n"
+        "                   [--interface box|elm327] [--baud N] [--elm-version X.Y]\n"
+        "                   [--second-ecu] [--chip N] [--firmware N]\n"
         "\n"
         "Serves a simulated OBD interface box with a car behind it on a pseudo-terminal and\n"
         "links it as DIR/COM<N>, where the tester looks for its port (COM1 for the port digit\n"
@@ -39,6 +39,8 @@ void printHelp() {
         "                  diesel: 29-bit CAN diesel car with fuel rail pressure, three codes\n"
         "                  j1850:  J1850 VPWM car with every reading the tester knows\n"
         "                  nocar:  a box with no car behind it (protocol word 0)\n"
+        "                  bytes:  a line check: mode 1 PIDs 03..1F and 21..37 answer five\n"
+        "                          bytes each, together every byte value 00..FF in order\n"
         "  --port N        link as COM<N>, N from 1 to 8 (default 1)\n"
         "  --dir DIR       folder for the link (default .)\n"
         "  --protocol WORD report this protocol word instead of the car's own (1 to 65535);\n"
@@ -50,6 +52,9 @@ void printHelp() {
         "                  the status of commands 4 to 6, come MS (1 to 10000) ms late;\n"
         "                  an ELM327: every answer comes MS ms late\n"
         "  --log FILE      append every byte the PC sends to FILE, one per line in hex\n"
+        "  --kernel-tty    leave the tester's side of the pseudo-terminal as the kernel makes\n"
+        "                  a new terminal (echo, line editing, XON/XOFF flow control on), as\n"
+        "                  a real serial port may be found, instead of making it raw\n"
         "  --can-filler HEX\n"
         "                  pad CAN frames to eight data bytes with this byte, 00 to FF\n"
         "                  (default 00; many cars pad with 55, AA or CC)\n"
@@ -85,15 +90,8 @@ struct Args {
     bool secondEcu = false;
     unsigned long chip = 0;  // 0: the car's own
     long firmware = -1;      // -1: the car's own
+    bool kernelTty = false;
 };
-
-// The rates ELM327 adapters are set to.
-bool isAdapterRate(unsigned long baud) {
-    for (const unsigned long rate :
-         {9600UL, 19200UL, 38400UL, 57600UL, 115200UL, 230400UL, 500000UL})
-        if (baud == rate) return true;
-    return false;
-}
 
 // "1.5", "2.1", "1.4b": a digit, a dot, a digit, and maybe a letter.
 bool isChipVersion(const std::string& v) {
@@ -138,6 +136,8 @@ bool parse(int argc, char** argv, Args& args, bool& help) {
             args.pacing = false;
         } else if (a == "--still") {
             args.still = true;
+        } else if (a == "--kernel-tty") {
+            args.kernelTty = true;
         } else if (a == "--protocol" && hasValue) {
             if (!parseNumber("--protocol", argv[++i], 1, 65535, args.protocol)) return false;
         } else if (a == "--late" && hasValue) {
@@ -163,7 +163,7 @@ bool parse(int argc, char** argv, Args& args, bool& help) {
         } else if (a == "--baud" && hasValue) {
             const std::string n = argv[++i];
             if (!parseNumber("--baud", n, 9600, 500000, args.baud)) return false;
-            if (!isAdapterRate(args.baud)) {
+            if (!isLineSpeed(static_cast<std::uint32_t>(args.baud))) {
                 std::fprintf(stderr, "eobd-boxsim: --baud takes an adapter's rate, not %s\n",
                              n.c_str());
                 return false;
@@ -242,6 +242,7 @@ int main(int argc, char** argv) {
         served = std::make_unique<sim::PtyServer>(vehicle, options);
     }
     sim::PtyServer& server = *served;
+    if (args.kernelTty) server.keepKernelSettings();
     if (!server.open() || !server.linkAs(args.dir, args.port)) {
         std::fprintf(stderr, "eobd-boxsim: %s\n", server.error().c_str());
         return 1;

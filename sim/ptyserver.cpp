@@ -18,7 +18,8 @@ namespace sim {
 
 namespace {
 
-// The box side never interprets bytes as terminal input: no echo, no line editing.
+// The kind PC side: raw before the PC sets up anything (no echo, no line editing, no flow
+// control).
 void makeRaw(int fd) {
     termios tio{};
     if (tcgetattr(fd, &tio) != 0) return;
@@ -96,7 +97,7 @@ bool PtyServer::open() {
         error_ = "cannot open " + slavePath_ + ": " + std::strerror(errno);
         return false;
     }
-    makeRaw(heldSlave_);
+    if (!kernelSettings_) makeRaw(heldSlave_);
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
     return true;
 }

@@ -28,6 +28,11 @@ public:
     PtyServer(const PtyServer&) = delete;
     PtyServer& operator=(const PtyServer&) = delete;
 
+    // Leaves the PC's side of the pseudo-terminal as the kernel makes a new terminal (echo,
+    // line editing, CR to LF, XON/XOFF flow control on) instead of raw, as a real serial port
+    // is found: the PC's open must set up the line itself. Call before open().
+    void keepKernelSettings() { kernelSettings_ = true; }
+
     // Creates the pseudo-terminal. False, with a reason in error(), when it cannot.
     bool open();
     const std::string& slavePath() const { return slavePath_; }
@@ -68,6 +73,7 @@ private:
     bool checkSpeed_ = false;
     int master_ = -1;
     int heldSlave_ = -1;  // keeps the pty alive while the PC side is closed
+    bool kernelSettings_ = false;
     std::string slavePath_;
     std::string linkPath_;
     std::string error_;

@@ -128,7 +128,7 @@ void SimulatedBox::closePort() {
 }
 
 bool SimulatedBox::setSpeed(std::uint32_t baud) {
-    if (!open_) return false;
+    if (!open_ || !isLineSpeed(baud)) return false;  // as the real port: the line stays
     speed_ = baud;
     return true;
 }

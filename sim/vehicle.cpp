@@ -179,6 +179,21 @@ Vehicle noCar() {
     return v;
 }
 
+Vehicle everyByte() {
+    Vehicle v;
+    v.name = "bytes";
+    std::uint8_t next = 0;
+    for (std::uint8_t pid = 0x03; pid <= 0x37; ++pid) {
+        if (pid == 0x20) continue;  // the support bitmap of 21..40
+        std::vector<std::uint8_t> value;
+        for (int i = 0; i < 5; ++i) value.push_back(next++);
+        v.mode1Pids.insert(pid);
+        v.mode1Values[pid] = fixedValue(value);
+    }
+    v.responseUs = 5000;
+    return v;
+}
+
 bool vehicleByName(const std::string& name, Vehicle& out) {
     if (name == "petrol")
         out = petrolIso9141();
@@ -188,6 +203,8 @@ bool vehicleByName(const std::string& name, Vehicle& out) {
         out = j1850AllPids();
     else if (name == "nocar")
         out = noCar();
+    else if (name == "bytes")
+        out = everyByte();
     else
         return false;
     return true;

@@ -60,8 +60,11 @@ Vehicle petrolIso9141();  // ISO 9141-2, petrol, stored P0100 with the lamp on a
 Vehicle dieselCan29();    // CAN 29-bit 500 kbit/s, diesel: fuel rail PIDs 22/23, no O2 sensors
 Vehicle j1850AllPids();   // J1850 VPWM with every PID the tester reads, both bitmaps
 Vehicle noCar();          // a box on the bench: protocol word 0, the car never answers
+// A line check on ISO 9141-2: mode 1 PIDs 03..1F and 21..37, in that order, answer five bytes
+// each, 00 01 02 03 04, then 05 .. 09, and so on: every byte value 00..FF as frame data.
+Vehicle everyByte();
 
-// "petrol", "diesel", "j1850", "nocar"; false for an unknown name.
+// "petrol", "diesel", "j1850", "nocar", "bytes"; false for an unknown name.
 bool vehicleByName(const std::string& name, Vehicle& out);
 
 }  // namespace sim

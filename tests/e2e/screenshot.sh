@@ -10,7 +10,8 @@
 # the prefix folder $EOBD_WINEPREFIX, whose COM port is linked to the same simulator.
 # $EOBD_BOXSIM_OPTIONS are passed on to the simulator. With $EOBD_WORKDIR set, the Windows
 # build starts in that folder instead, as its Start-menu shortcut starts it, and reads the
-# text files there.
+# text files there. With EOBD_COM_TARGET set, no simulator runs: the COM port leads to
+# that path instead (a file, say, that is no port).
 # Steps, in order (x,y in the window's client coordinates):
 #   wait:MS        let MS milliseconds pass
 #   click:X,Y      left click
@@ -26,7 +27,7 @@
 set -eu
 
 if [ $# -lt 5 ]; then
-    sed -n '2,23p' "$0" >&2
+    sed -n '2,26p' "$0" >    sed -n '2,25p' "$0" >&22
     exit 2
 fi
 EOBD=$(realpath "$1") BOXSIM=$(realpath "$2") SOURCE=$(realpath "$3") OUT=$4
@@ -77,12 +78,16 @@ else
     DTC=${DTCTEXTS:-$SOURCE/assets/DTCtexts.txt}
     [ -f "$DTC" ] && cp "$DTC" "$WORK/DTCtexts.txt"
 
-    # shellcheck disable=SC2086 # the options are words
-    "$BOXSIM" --vehicle "$VEHICLE" --port "$PORT" --dir "$WORK" ${EOBD_BOXSIM_OPTIONS:-} \
-        >"$WORK/boxsim.log" 2>&1 &
-    PIDS="$! $PIDS"
-    for _ in $(seq 100); do [ -L "$WORK/COM$PORT" ] && break; sleep 0.1; done
-    [ -L "$WORK/COM$PORT" ] || { echo "the simulator did not link COM$PORT" >&2; cat "$WORK/boxsim.log" >&2; exit 1; }
+    if [ -n "${EOBD_COM_TARGET:-}" ]; then
+        ln -s "$(realpath "$EOBD_COM_TARGET")" "$WORK/COM$PORT"
+    else
+        # shellcheck disable=SC2086 # the options are words
+        "$BOXSIM" --vehicle "$VEHICLE" --port "$PORT" --dir "$WORK" ${EOBD_BOXSIM_OPTIONS:-} \
+            >"$WORK/boxsim.log" 2>&1 &
+        PIDS="$! $PIDS"
+        for _ in $(seq 100); do [ -L "$WORK/COM$PORT" ] && break; sleep 0.1; done
+        [ -L "$WORK/COM$PORT" ] || { echo "the simulator did not link COM$PORT" >&2; cat "$WORK/boxsim.log" >&2; exit 1; }
+    fi
 
     if [ -n "$WINDOWS" ]; then
         wine_up "$EOBD_WINEPREFIX"

@@ -2,12 +2,15 @@
 // tests take real time and measure "about its time-out" loosely.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/tty.h>  // N_NULL
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -57,7 +60,8 @@ protected:
 
     // Faults are armed before the serving thread starts: the core is then its alone.
     void serve(sim::Vehicle vehicle, const std::vector<sim::Fault>& faults = {}, int com = 1) {
-        server_ = std::make_unique<sim::PtyServer>(std::move(vehicle));
+        server_ = std::make_unique<sim::PtyServer>(std::move(vehicle), options_);
+        if (kernelTty_) server_->keepKernelSettings();
         ASSERT_TRUE(server_->open()) << server_->error();
         ASSERT_TRUE(server_->linkAs(dir_.string(), com)) << server_->error();
         for (const sim::Fault& f : faults) server_->core().armFault(f);
@@ -80,6 +84,8 @@ protected:
 
     fs::path dir_;
     fs::path oldDir_;
+    bool kernelTty_ = false;  // the PC's side as the kernel makes a new terminal
+    sim::BoxOptions options_;
     std::unique_ptr<sim::PtyServer> server_;
     std::thread thread_;
     std::atomic<bool> stop_{false};
@@ -306,31 +312,203 @@ TEST(NotATerminal, IsNoPortAndIsLeftUntouched) {
     fs::remove_all(dir);
 }
 
-TEST_F(PtyPort, KeepsStopBitsAndFlowControlAsFound) {
-    serve(sim::petrolIso9141());
-    const int fd = ::open(server_->slavePath().c_str(), O_RDWR | O_NOCTTY);
+// What a program that had the tty before may leave: XON/XOFF and hardware flow control, line
+// editing and echo, CR and LF mapping, the eighth bit stripped, parity marks, output
+// processing, 7 data bits with parity, two stop bits, another speed.
+void leaveTtyAsAnotherProgramWould(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
     ASSERT_GE(fd, 0);
-    termios before{};
-    ASSERT_EQ(tcgetattr(fd, &before), 0);
-    before.c_cflag = (before.c_cflag & ~CSIZE) | CS7 | CSTOPB | PARENB | CRTSCTS;
-    before.c_iflag |= IXON | IXOFF;
-    cfsetispeed(&before, B2400);
-    cfsetospeed(&before, B2400);
-    ASSERT_EQ(tcsetattr(fd, TCSANOW, &before), 0);
-
-    SerialPort port(nullptr);
-    port.openPort(0);
-    termios after{};
-    ASSERT_EQ(tcgetattr(fd, &after), 0);
+    termios tio{};
+    ASSERT_EQ(tcgetattr(fd, &tio), 0);
+    tio.c_iflag |= IXON | IXOFF | IXANY | ICRNL | INLCR | IGNCR | ISTRIP | PARMRK | INPCK | IUCLC |
+                   IGNBRK | BRKINT;
+    tio.c_oflag |= OPOST | ONLCR | OCRNL | OLCUC;
+    tio.c_lflag |= ICANON | ECHO | ECHONL | ISIG | IEXTEN;
+    tio.c_cflag = (tio.c_cflag & ~CSIZE & ~CLOCAL) | CS7 | PARENB | PARODD | CSTOPB | CRTSCTS;
+    tio.c_cc[VMIN] = 0;
+    tio.c_cc[VTIME] = 5;
+    cfsetispeed(&tio, B2400);
+    cfsetospeed(&tio, B2400);
+    ASSERT_EQ(tcsetattr(fd, TCSANOW, &tio), 0);
     close(fd);
-    EXPECT_EQ(after.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
-    EXPECT_FALSE(after.c_cflag & PARENB);
-    EXPECT_EQ(cfgetospeed(&after), static_cast<speed_t>(B9600));
-    EXPECT_TRUE(after.c_cflag & CSTOPB);
-    EXPECT_TRUE(after.c_cflag & CRTSCTS);
-    EXPECT_TRUE(after.c_iflag & IXON);
-    EXPECT_TRUE(after.c_iflag & IXOFF);
-    EXPECT_FALSE(after.c_lflag & (ICANON | ECHO));
+}
+
+// A plain line: no setting left that changes, drops or holds back a byte either way.
+void expectPlainLine(const termios& t, speed_t speed) {
+    EXPECT_EQ(t.c_iflag & (IXON | IXOFF | IXANY | ICRNL | INLCR | IGNCR | ISTRIP | PARMRK | INPCK |
+                           IUCLC | IGNBRK | BRKINT | IGNPAR),
+              0u);
+    EXPECT_EQ(t.c_oflag & OPOST, 0u);
+    EXPECT_EQ(t.c_lflag & (ICANON | ECHO | ECHONL | ISIG | IEXTEN), 0u);
+    EXPECT_EQ(t.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+    EXPECT_EQ(t.c_cflag & (PARENB | CSTOPB | CRTSCTS), 0u);
+    EXPECT_TRUE(t.c_cflag & CREAD);
+    EXPECT_TRUE(t.c_cflag & CLOCAL);
+    EXPECT_EQ(t.c_cc[VMIN], 1);
+    EXPECT_EQ(t.c_cc[VTIME], 0);
+    EXPECT_EQ(cfgetispeed(&t), speed);
+    EXPECT_EQ(cfgetospeed(&t), speed);
+}
+
+termios settingsOf(const std::string& path) {
+    termios t{};
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    EXPECT_GE(fd, 0);
+    EXPECT_EQ(tcgetattr(fd, &t), 0);
+    close(fd);
+    return t;
+}
+
+TEST_F(PtyPort, MakesAPlainLineOfWhatAnotherProgramLeft) {
+    serve(sim::petrolIso9141());
+    leaveTtyAsAnotherProgramWould(server_->slavePath());
+    std::vector<std::string> shown;
+    SerialPort port(recordTo(shown));
+    port.openPort(0);
+    EXPECT_TRUE(shown.empty());
+    expectPlainLine(settingsOf(server_->slavePath()), B9600);
+}
+
+// The i-th PID of the line-check car answers the bytes 5i .. 5i + 4 (counted on past 0xFF
+// from 0 again), so its 52 PIDs carry every byte value.
+std::vector<std::uint8_t> lineCheckPids() {
+    std::vector<std::uint8_t> pids;
+    for (int pid = 0x03; pid <= 0x37; ++pid)
+        if (pid != 0x20) pids.push_back(static_cast<std::uint8_t>(pid));
+    return pids;
+}
+
+// Every byte value as frame data, through the box commands, over a tty as the kernel makes
+// it (XON/XOFF on: 0x11 and 0x13 vanish, and a 0x13 stops the PC's own output) and over one
+// that another program left in a worse state, for each frame layout.
+TEST_F(PtyPort, EveryByteValuePassesWhateverStateTheTtyWasIn) {
+    kernelTty_ = true;
+    options_.bytePeriodUs = 0;
+    options_.reactionUs = 0;
+    for (const bool leftDirty : {false, true}) {
+        for (const std::uint16_t protocol : {1, 128, 512}) {
+            SCOPED_TRACE(std::string(leftDirty ? "left by another program, " : "kernel's, ") +
+                         "protocol " + std::to_string(protocol));
+            sim::Vehicle car = sim::everyByte();
+            car.protocolMask = protocol;
+            car.responseUs = 0;
+            replug(car);
+            if (leftDirty) leaveTtyAsAnotherProgramWould(server_->slavePath());
+            SerialPort port(nullptr);
+            port.openPort(0);
+            BoxLink link(port);
+            ASSERT_EQ(link.readBoxIdentity(), protocol);
+            std::vector<bool> seen(256, false);
+            int next = 0;
+            for (const std::uint8_t pid : lineCheckPids()) {
+                const bool complete = link.obdRequest(1, pid);
+                std::vector<int> data(link.replyData.begin(), link.replyData.begin() + 5);
+                std::vector<int> expected;
+                for (int i = 0; i < 5; ++i) expected.push_back((next + i) % 256);
+                next += 5;
+                // After the first loss every later request is lost too: one report is enough.
+                ASSERT_TRUE(complete && !link.timedOut() && data == expected)
+                    << "PID " << int{pid} << (complete ? " answered wrong data" : " got no frame");
+                for (const int b : data) seen[static_cast<std::size_t>(b)] = true;
+            }
+            EXPECT_EQ(std::count(seen.begin(), seen.end(), true), 256);
+        }
+    }
+}
+
+// The speeds an interface listens at, each read back from the tty with the line still plain;
+// any other speed is refused and leaves the line as it was; the next open is the box's 9600.
+TEST_F(PtyPort, TakesEachLineSpeedAndNoOther) {
+    kernelTty_ = true;
+    serve(sim::petrolIso9141());
+    std::vector<std::string> shown;
+    SerialPort port(recordTo(shown));
+    EXPECT_FALSE(port.setSpeed(38400));  // nothing open
+    port.openPort(0);
+    const struct {
+        std::uint32_t baud;
+        speed_t code;
+    } rates[] = {{38400, B38400},   {9600, B9600},     {115200, B115200}, {57600, B57600},
+                 {230400, B230400}, {500000, B500000}, {19200, B19200}};
+    for (const auto& rate : rates) {
+        SCOPED_TRACE(rate.baud);
+        EXPECT_TRUE(port.setSpeed(rate.baud));
+        expectPlainLine(settingsOf(server_->slavePath()), rate.code);
+    }
+    for (const std::uint32_t baud : {0u, 1200u, 9601u, 12345u, 460800u, 1000000u, 4000000u}) {
+        SCOPED_TRACE(baud);
+        EXPECT_FALSE(port.setSpeed(baud));
+        expectPlainLine(settingsOf(server_->slavePath()), B19200);
+    }
+    EXPECT_TRUE(port.setSpeed(9600));
+    BoxLink link(port);
+    link.pingBox();
+    EXPECT_FALSE(link.timedOut());
+    port.setSpeed(115200);
+    port.reopenPort(0);
+    expectPlainLine(settingsOf(server_->slavePath()), B9600);
+    EXPECT_TRUE(shown.empty());
+}
+
+// A tty whose settings are locked (by its administrator) takes tcsetattr without an error
+// and keeps XON/XOFF on: only reading the settings back shows that the line is not plain.
+TEST_F(PtyPort, LineThatCannotBeMadePlainIsNoPort) {
+    kernelTty_ = true;
+    serve(sim::petrolIso9141());
+    const int fd = ::open(server_->slavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    termios lock{};
+    lock.c_iflag = IXON;
+    if (ioctl(fd, TIOCSLCKTRMIOS, &lock) != 0) {
+        close(fd);
+        GTEST_SKIP() << "locking a tty's settings takes the administrator's rights";
+    }
+    std::vector<std::string> shown;
+    SerialPort port(recordTo(shown));
+    port.openPort(0);
+    EXPECT_EQ(shown, std::vector<std::string>{"no port"});
+    EXPECT_FALSE(port.portHealthy());
+    BoxLink link(port);
+    link.pingBox();
+    EXPECT_TRUE(link.timedOut());
+    // Not held: once the lock is gone the port opens.
+    lock.c_iflag = 0;
+    ASSERT_EQ(ioctl(fd, TIOCSLCKTRMIOS, &lock), 0);
+    close(fd);
+    shown.clear();
+    port.openPort(0);
+    EXPECT_TRUE(shown.empty());
+    link.pingBox();
+    EXPECT_FALSE(link.timedOut());
+}
+
+// A tty that another program holds with a line discipline of its own (here one that drops
+// every byte) is in use: "no port", and the other program's discipline is left alone.
+TEST_F(PtyPort, TtyHeldWithAnotherLineDisciplineIsNoPort) {
+    serve(sim::petrolIso9141());
+    const int other = ::open(server_->slavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(other, 0);
+    int discipline = N_NULL;
+    if (ioctl(other, TIOCSETD, &discipline) != 0) {
+        close(other);
+        GTEST_SKIP() << "this kernel has no null line discipline";
+    }
+    std::vector<std::string> shown;
+    SerialPort port(recordTo(shown));
+    port.openPort(0);
+    EXPECT_EQ(shown, std::vector<std::string>{"no port"});
+    ASSERT_EQ(ioctl(other, TIOCGETD, &discipline), 0);
+    EXPECT_EQ(discipline, N_NULL);
+
+    discipline = N_TTY;  // the other program is done with it
+    ASSERT_EQ(ioctl(other, TIOCSETD, &discipline), 0);
+    close(other);
+    shown.clear();
+    port.openPort(0);
+    EXPECT_TRUE(shown.empty());
+    BoxLink link(port);
+    link.pingBox();
+    EXPECT_FALSE(link.timedOut());
 }
 
 // eobd-boxsim started as a user would start it, read by the real port; stopped by a kill or

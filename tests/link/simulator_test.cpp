@@ -233,6 +233,32 @@ TEST(SimulatedBox, PortLifecycle) {
     EXPECT_EQ(shown.size(), 1u);
 }
 
+// Speeds as the real port takes them: only lineSpeeds, on an open port; the box hears only
+// 9600, and every open starts there.
+TEST(SimulatedBox, TakesTheLineSpeedsAndHearsOnly9600) {
+    sim::SimulatedBox box(sim::petrolIso9141());
+    BoxLink link(box);
+    EXPECT_FALSE(box.setSpeed(9600));  // nothing open
+    box.openPort(0);
+    for (const std::uint32_t baud : {0u, 1200u, 9601u, 460800u, 1000000u}) {
+        SCOPED_TRACE(baud);
+        EXPECT_FALSE(box.setSpeed(baud));
+        EXPECT_EQ(box.speed(), 9600u);
+    }
+    for (const std::uint32_t baud : {38400u, 115200u, 500000u}) {
+        SCOPED_TRACE(baud);
+        EXPECT_TRUE(box.setSpeed(baud));
+        link.pingBox();
+        EXPECT_TRUE(link.timedOut());
+    }
+    EXPECT_TRUE(box.setSpeed(9600));
+    link.pingBox();
+    EXPECT_FALSE(link.timedOut());
+    box.setSpeed(57600);
+    box.reopenPort(0);
+    EXPECT_EQ(box.speed(), 9600u);
+}
+
 // A cable pulled and plugged back: the open port stays dead, as the tty of an adapter that
 // went away does; only an open after the replug reaches the box again, and a reopen never
 // shows "no port" itself.
