@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "link/byteport.h"
 #include "sim/ptyserver.h"
 
 namespace {
