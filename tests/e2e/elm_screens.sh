@@ -82,10 +82,16 @@ run() {
     rm -rf "$dir" "$log"
     options="--still --log $log $4"
     pid01="02 01 01 " clear="02 04 "
+    # Any mode 1 request, and one for a PID from 0A to 23 (the readings that share a panel).
+    request="02 01 [0-9A-F][0-9A-F] " shared="02 01 \\(0[A-F]\\|1[0-9A-F]\\|2[0-3]\\) "
     if [ "$2" = box ]; then
-        options="$options --chip 327 --firmware 150"
+        # A box a little late on every request, so that the shots below have time to be
+        # taken in the same part of the pass as through the slower adapter.
+        options="$options --chip 327 --firmware 150 --late 40"
     else
         pid01="0D $(text_hex 0101) " clear="0D $(text_hex 04) "
+        request="0D 30 31 [34][0-9A-F] [34][0-9A-F] "
+        shared="0D 30 31 \\(30 4[1-6]\\|31 [34][0-9A-F]\\|32 3[0-3]\\) "
     fi
     # Waits on what the program asked, not on time, so a slow machine or a slow line rate
     # cannot take the shot early: live data once the second pass asks for PID 01 again; a
@@ -93,14 +99,17 @@ run() {
     # 1.5 s; live data after clearing once PID 01 is asked twice after the clear.
     polled="until:[ \$(tr '\\n' ' ' <'$log' | grep -o '$pid01' | wc -l) -ge 2 ]"
     settled="until:a=\$(wc -c <'$log'); sleep 1.5; [ \$a = \$(wc -c <'$log') ]"
+    # Readings that share a panel show one after the other within a pass: a shot of live data
+    # is taken while the pass asks for none of them, so that panel shows the last of them.
+    unshared="until:[ -z \"\$(tr '\\n' ' ' <'$log' | grep -o '$request' | tail -n 1 | grep '$shared')\" ]"
     repolled="until:[ \$(tr '\\n' ' ' <'$log' | sed 's/.*$clear//' | grep -o '$pid01' | wc -l) -ge 2 ]"
     if [ "$car" = nocar ]; then
         steps="wait:4500 click:$OK wait:800 click:$OK wait:9000 shot:novehicle click:$EXIT gone:15000"
     else
-        steps="wait:4500 click:$OK wait:800 click:$OK polled wait:1500 shot:live
+        steps="wait:4500 click:$OK wait:800 click:$OK polled unshared shot:live
                click:$LAMP settled shot:codes click:$CODES_BACK wait:3000
                click:$MARKER settled shot:freeze click:$BACK wait:6000
-               click:$LAMP settled click:$CLEAR repolled wait:1000 shot:cleared
+               click:$LAMP settled click:$CLEAR repolled unshared shot:cleared
                click:$EXIT gone:15000"
     fi
     set --
@@ -109,6 +118,7 @@ run() {
             polled) set -- "$@" "$polled" ;;
             settled) set -- "$@" "$settled" ;;
             repolled) set -- "$@" "$repolled" ;;
+            unshared) set -- "$@" "$unshared" ;;
             *) set -- "$@" "$s" ;;
         esac
     done
