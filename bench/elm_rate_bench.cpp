@@ -9,55 +9,16 @@
 // own_pct_count / own_pct_plain. Goals: rps_count >= 20, speedup >= 2, own_pct <= 1.
 // Linux only (the adapter is served on a pseudo-terminal).
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 #include <time.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <filesystem>
-#include <stdexcept>
-#include <thread>
 
+#include "bench/served_pty.h"
 #include "link/Unit3.h"
-#include "sim/ptyserver.h"
 #include "sim/vehicle.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-
-// The adapter on a pseudo-terminal, linked as COM1 in a folder of its own that is the
-// working directory while it serves.
-class ServedAdapter {
-public:
-    ServedAdapter(const sim::Vehicle& car, const sim::ElmOptions& options)
-        : server_(car, options), previous_(fs::current_path()) {
-        std::string pattern = (fs::temp_directory_path() / "eobd-elm-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        dir_ = pattern;
-        if (!server_.open() || !server_.linkAs(dir_.string(), 1))
-            throw std::runtime_error(server_.error());
-        fs::current_path(dir_);
-        thread_ = std::thread([this] { server_.serve([this] { return !stop_.load(); }); });
-    }
-    ~ServedAdapter() {
-        stop_ = true;
-        thread_.join();
-        fs::current_path(previous_);
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-    ServedAdapter(const ServedAdapter&) = delete;
-    ServedAdapter& operator=(const ServedAdapter&) = delete;
-
-private:
-    sim::PtyServer server_;
-    fs::path previous_;
-    fs::path dir_;
-    std::thread thread_;
-    std::atomic<bool> stop_{false};
-};
 
 double threadCpuMs() {
     timespec t{};
@@ -78,7 +39,7 @@ Rate measure(const char* version, int requests, benchmark::State& state) {
     options.baud = 38400;
     options.version = version;
     options.realTiming = true;
-    ServedAdapter served(car, options);
+    ServedPty served(car, options);
     SerialPort port(nullptr);
     port.openPort(0);
     BoxLink link(port);

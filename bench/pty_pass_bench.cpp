@@ -8,59 +8,21 @@
 // pass; for the acknowledge alone, ack_ms against model_ack_ms. Linux only (the box is
 // served on a pseudo-terminal).
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <filesystem>
 #include <memory>
-#include <stdexcept>
-#include <thread>
 #include <vector>
 
+#include "bench/served_pty.h"
 #include "link/Unit3.h"
-#include "sim/ptyserver.h"
 #include "sim/simulator.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
 // The mode 1 PIDs the live poll asks the petrol car for, in the poll's order.
 const std::vector<std::uint8_t> petrolPassPids = {0x01, 0x02, 0x04, 0x05, 0x06, 0x07, 0x0B, 0x0C,
                                                   0x0D, 0x0E, 0x0F, 0x10, 0x11, 0x14, 0x15};
-
-// The paced box on a pseudo-terminal, linked as COM1 in a folder of its own that is the
-// working directory while it serves (the port looks for COM1 there).
-class ServedBox {
-public:
-    explicit ServedBox(const sim::Vehicle& car) : server_(car), previous_(fs::current_path()) {
-        std::string pattern = (fs::temp_directory_path() / "eobd-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        dir_ = pattern;
-        if (!server_.open() || !server_.linkAs(dir_.string(), 1))
-            throw std::runtime_error(server_.error());
-        fs::current_path(dir_);
-        thread_ = std::thread([this] { server_.serve([this] { return !stop_.load(); }); });
-    }
-    ~ServedBox() {
-        stop_ = true;
-        thread_.join();
-        fs::current_path(previous_);
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-    ServedBox(const ServedBox&) = delete;
-    ServedBox& operator=(const ServedBox&) = delete;
-
-private:
-    sim::PtyServer server_;
-    fs::path previous_;
-    fs::path dir_;
-    std::thread thread_;
-    std::atomic<bool> stop_{false};
-};
 
 // One pass: every PID in order; false when a request did not get its frame.
 bool pass(BoxLink& link, const std::vector<std::uint8_t>& pids) {
@@ -71,7 +33,7 @@ bool pass(BoxLink& link, const std::vector<std::uint8_t>& pids) {
 
 void livePassesOverThePort(benchmark::State& state, const sim::Vehicle& car,
                            const std::vector<std::uint8_t>& pids) {
-    ServedBox served(car);
+    ServedPty served(car);
     SerialPort port(nullptr);
     port.openPort(0);
     BoxLink link(port);
@@ -113,7 +75,7 @@ BENCHMARK(BM_LivePassOverPtyPetrol)->Iterations(8)->UseRealTime()->Unit(benchmar
 // mode the car does not have, which the box refuses at once.
 void BM_AcknowledgeOverPty(benchmark::State& state) {
     const sim::Vehicle car = sim::petrolIso9141();
-    ServedBox served(car);
+    ServedPty served(car);
     SerialPort port(nullptr);
     port.openPort(0);
     const sim::BoxOptions model;

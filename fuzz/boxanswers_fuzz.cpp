@@ -5,35 +5,9 @@
 #include <iterator>
 
 #include "link/Unit3.h"
+#include "scripted_port.h"
 
-namespace {
-
-// A port whose every read takes the next input byte; the input running out is silence.
-class ScriptedPort : public BytePort {
-public:
-    ScriptedPort(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-    void openPort(std::uint8_t) override {}
-    bool setSpeed(std::uint32_t) override { return true; }
-    void purgePort() override {}
-    void writeByte(std::uint8_t) override {}
-    std::uint8_t readByte(std::uint16_t) override {
-        timedOut_ = next_ >= size_;
-        return timedOut_ ? 0 : data_[next_++];
-    }
-    void closePort() override {}
-    bool timedOut() const override { return timedOut_; }
-    bool portHealthy() override { return true; }
-    void reopenPort(std::uint8_t) override {}
-    bool exhausted() const { return next_ >= size_; }
-
-private:
-    const std::uint8_t* data_;
-    std::size_t size_;
-    std::size_t next_ = 0;
-    bool timedOut_ = false;
-};
-
-}  // namespace
+using fuzzsupport::ScriptedPort;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     ScriptedPort port(data, size);

@@ -9,40 +9,11 @@
 
 #include "link/Unit3.h"
 #include "link/elmanswer.h"
+#include "scripted_port.h"
 
 namespace {
 
-// An adapter at every rate whose every read takes the next input byte, on a clock that
-// moves by each read's whole time-out when the input has run out.
-class ScriptedPort : public BytePort {
-public:
-    ScriptedPort(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-    void openPort(std::uint8_t) override {}
-    bool setSpeed(std::uint32_t) override { return true; }
-    void purgePort() override {}
-    void writeByte(std::uint8_t) override {}
-    std::uint8_t readByte(std::uint16_t timeoutMs) override {
-        timedOut_ = next_ >= size_;
-        if (timedOut_) {
-            nowMs_ += timeoutMs;
-            return 0;
-        }
-        return data_[next_++];
-    }
-    void closePort() override {}
-    bool timedOut() const override { return timedOut_; }
-    bool portHealthy() override { return true; }
-    void reopenPort(std::uint8_t) override {}
-    bool exhausted() const { return next_ >= size_; }
-    std::int64_t nowMs() const { return nowMs_; }
-
-private:
-    const std::uint8_t* data_;
-    std::size_t size_;
-    std::size_t next_ = 0;
-    bool timedOut_ = false;
-    std::int64_t nowMs_ = 0;
-};
+using fuzzsupport::ScriptedPort;
 
 constexpr ElmFamily families[] = {ElmFamily::older, ElmFamily::can11, ElmFamily::can29};
 constexpr std::uint8_t requests[][2] = {{1, 0x00}, {1, 0x0C}, {2, 0x0C}, {3, noPid}, {4, noPid}};

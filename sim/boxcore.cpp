@@ -1,8 +1,10 @@
 #include "sim/boxcore.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "link/Unit3.h"
+#include "sim/ecu.h"
 
 namespace sim {
 
@@ -10,18 +12,16 @@ namespace {
 
 constexpr std::uint8_t ackByte = 6;
 
-enum class Family { none, iso9141, kwp2000, j1850Pwm, j1850Vpwm, can11, can29 };
-
 // The same thresholds the tester uses on the protocol word, so an odd word (several bits)
-// lands in a family just as it does there.
-Family familyOf(std::uint16_t mask) {
-    if (mask == 0) return Family::none;
-    if (mask < 4) return Family::iso9141;
-    if (mask < 16) return Family::kwp2000;
-    if (mask < 32) return Family::j1850Pwm;
-    if (mask < 64) return Family::j1850Vpwm;
-    if (mask < 256) return Family::can11;
-    return Family::can29;
+// lands in a family just as it does there; none for a word of no protocol.
+std::optional<Bus> busOf(std::uint16_t mask) {
+    if (mask == 0) return std::nullopt;
+    if (mask < 4) return Bus::iso9141;
+    if (mask < 16) return Bus::kwp2000;
+    if (mask < 32) return Bus::j1850Pwm;
+    if (mask < 64) return Bus::j1850Vpwm;
+    if (mask < 256) return Bus::can11;
+    return Bus::can29;
 }
 
 bool takesPid(std::uint8_t mode) {
@@ -29,79 +29,18 @@ bool takesPid(std::uint8_t mode) {
            mode == 0x09;
 }
 
-std::uint8_t sumOf(const std::vector<std::uint8_t>& bytes) {
-    std::uint8_t sum = 0;
-    for (const std::uint8_t b : bytes) sum = static_cast<std::uint8_t>(sum + b);
-    return sum;
-}
-
-// SAE J1850 frame check: CRC-8, polynomial x^8 + x^4 + x^3 + x^2 + 1, start 0xFF, inverted.
-std::uint8_t j1850Crc(const std::vector<std::uint8_t>& bytes) {
-    std::uint8_t crc = 0xFF;
-    for (const std::uint8_t b : bytes) {
-        crc ^= b;
-        for (int bit = 0; bit < 8; ++bit)
-            crc = static_cast<std::uint8_t>((crc & 0x80) ? (crc << 1) ^ 0x1D : crc << 1);
-    }
-    return static_cast<std::uint8_t>(~crc);
-}
-
-// Wraps a message (service byte first) in the frame of the vehicle bus; a CAN frame's unused
-// data bytes are `canFiller`.
-std::vector<std::uint8_t> onTheBus(Family family, const std::vector<std::uint8_t>& message,
-                                   std::uint8_t canFiller) {
-    std::vector<std::uint8_t> frame;
-    auto withCheck = [&](std::vector<std::uint8_t> header, bool crc) {
-        frame = std::move(header);
-        frame.insert(frame.end(), message.begin(), message.end());
-        frame.push_back(crc ? j1850Crc(frame) : sumOf(frame));
-    };
-    auto canFrame = [&](std::vector<std::uint8_t> id) {
-        frame = std::move(id);
-        frame.push_back(static_cast<std::uint8_t>(message.size()));  // single-frame length
-        frame.insert(frame.end(), message.begin(), message.end());
-        frame.resize(frame.size() - message.size() - 1 + 8, canFiller);  // eight data bytes
-    };
-    switch (family) {
-        case Family::iso9141:
-            withCheck({0x48, 0x6B, 0x10}, false);
-            break;
-        case Family::kwp2000:
-            withCheck({static_cast<std::uint8_t>(0x80 | message.size()), 0xF1, 0x10}, false);
-            break;
-        case Family::j1850Pwm:
-            withCheck({0x41, 0x6B, 0x10}, true);
-            break;
-        case Family::j1850Vpwm:
-            withCheck({0x48, 0x6B, 0x10}, true);
-            break;
-        case Family::can11:
-            canFrame({0x07, 0xE8});
-            break;
-        case Family::can29:
-            canFrame({0x18, 0xDA, 0xF1, 0x10});
-            break;
-        case Family::none:
-            break;
-    }
-    return frame;
-}
-
-// A PID is answered when the car's own support bitmap announces it.
-bool announces(const std::set<std::uint8_t>& pids, std::uint8_t pid) {
-    if (pid < 0x01 || pid > 0x40) return false;
-    const auto bytes = supportBitmaps(pids);
-    return (bytes[(pid - 1) / 8] & (0x80 >> ((pid - 1) % 8))) != 0;
-}
-
-// A trouble code goes on the bus high byte first.
-std::vector<std::uint8_t> codeBytes(std::uint16_t code) {
-    return {static_cast<std::uint8_t>(code >> 8), static_cast<std::uint8_t>(code & 0xFF)};
-}
-
-void appendCode(std::vector<std::uint8_t>& message, std::uint16_t code) {
-    const auto bytes = codeBytes(code);
-    message.insert(message.end(), bytes.begin(), bytes.end());
+// The engine's message in the frame of the vehicle bus (address 10).
+std::vector<std::uint8_t> onTheBus(Bus bus, const Message& message, std::uint8_t canFiller) {
+    std::vector<std::uint8_t> id;
+    if (bus == Bus::can11)
+        id = {0x07, 0xE8};
+    else if (bus == Bus::can29)
+        id = {0x18, 0xDA, 0xF1, 0x10};
+    else
+        return lineFrame(bus, message, 0x10);
+    const auto data = canSingleFrame(message, canFiller);
+    id.insert(id.end(), data.begin(), data.end());
+    return id;
 }
 
 }  // namespace
@@ -173,8 +112,8 @@ Answer BoxCore::finishRequest(std::uint8_t mode, std::uint8_t pid, std::int64_t 
     stage_ = Stage::idle;
     ++requests_[{mode, pid}];
     std::vector<std::uint8_t> frame = carFrame(mode, pid, nowUs / 1000.0);
-    const std::uint32_t gap = options_.reactionUs + vehicle_.responseUs +
-                              options_.bytePeriodUs + options_.slowAnswerUs;
+    const std::uint32_t gap =
+        options_.reactionUs + vehicle_.responseUs + options_.bytePeriodUs + options_.slowAnswerUs;
     if (frame.empty()) {
         if (options_.noAnswer == NoAnswer::silent) return {};
         return applyFaults({statusNoData}, answer::status, gap);
@@ -191,74 +130,20 @@ Answer BoxCore::finishRequest(std::uint8_t mode, std::uint8_t pid, std::int64_t 
     return applyFaults(std::move(bytes), answer::status, gap);
 }
 
+// The box passes one frame of the engine's answer on: its first message, and on CAN only the
+// codes that fit a single frame.
 std::vector<std::uint8_t> BoxCore::carFrame(std::uint8_t mode, std::uint8_t pid, double ms) {
-    const Family family = familyOf(vehicle_.protocolMask);
-    if (family == Family::none) return {};
-    const bool can = family == Family::can11 || family == Family::can29;
-    std::vector<std::uint8_t> message{static_cast<std::uint8_t>(mode + 0x40)};
-
-    auto withValue = [&](const std::vector<std::uint8_t>& value) {
-        message.push_back(pid);
-        if (mode == 0x02) message.push_back(0x00);  // frame number
-        message.insert(message.end(), value.begin(), value.end());
-        return onTheBus(family, message, vehicle_.canFiller);
-    };
-    auto bitmap = [&](const std::set<std::uint8_t>& pids) {
-        const auto bytes = supportBitmaps(pids);
-        const std::size_t first = pid == 0x00 ? 0 : 4;
-        return std::vector<std::uint8_t>(bytes.begin() + first, bytes.begin() + first + 4);
-    };
-
-    switch (mode) {
-        case 0x01: {
-            if (pid == 0x00) return withValue(bitmap(vehicle_.mode1Pids));
-            if (!announces(vehicle_.mode1Pids, pid)) return {};
-            if (pid == 0x20) return withValue(bitmap(vehicle_.mode1Pids));
-            if (pid == 0x01) return withValue(monitorStatus());
-            if (pid == 0x02) return withValue(codeBytes(vehicle_.freezeCode));
-            const auto value = vehicle_.mode1Values.find(pid);
-            if (value == vehicle_.mode1Values.end()) return {};
-            return withValue(value->second(ms));
-        }
-        case 0x02: {
-            if (pid == 0x00) return withValue(bitmap(vehicle_.freezePids));
-            if (!announces(vehicle_.freezePids, pid)) return {};
-            if (pid == 0x20) return withValue(bitmap(vehicle_.freezePids));
-            if (pid == 0x02) return withValue(codeBytes(vehicle_.freezeCode));
-            if (vehicle_.freezeCode == 0) return {};
-            const auto value = vehicle_.freezeValues.find(pid);
-            if (value == vehicle_.freezeValues.end()) return {};
-            return withValue(value->second);
-        }
-        case 0x03: {
-            const std::size_t perFrame = can ? 2 : 3;
-            if (can) message.push_back(static_cast<std::uint8_t>(vehicle_.storedCodes.size()));
-            for (std::size_t i = 0; i < perFrame; ++i) {
-                if (i < vehicle_.storedCodes.size())
-                    appendCode(message, vehicle_.storedCodes[i]);
-                else if (!can)
-                    appendCode(message, 0);  // older buses pad with zero codes
-            }
-            return onTheBus(family, message, vehicle_.canFiller);
-        }
-        case 0x04:
-            vehicle_.storedCodes.clear();
-            vehicle_.milOn = false;
-            vehicle_.freezeCode = 0;
-            vehicle_.freezePids.clear();
-            vehicle_.freezeValues.clear();
-            return onTheBus(family, message, vehicle_.canFiller);
-        default:
-            return {};
-    }
-}
-
-// PID 01: A holds the lamp in bit 7 and the count of stored codes; B, C, D say which
-// readiness monitors the engine has (spark ignition, all complete).
-std::vector<std::uint8_t> BoxCore::monitorStatus() const {
-    const auto count =
-        static_cast<std::uint8_t>(std::min<std::size_t>(vehicle_.storedCodes.size(), 0x7F));
-    return {static_cast<std::uint8_t>((vehicle_.milOn ? 0x80 : 0x00) | count), 0x07, 0x65, 0x00};
+    const std::optional<Bus> bus = busOf(vehicle_.protocolMask);
+    if (!bus) return {};
+    const bool can = bus == Bus::can11 || bus == Bus::can29;
+    std::vector<std::uint8_t> request{mode};
+    if (takesPid(mode)) request.push_back(pid);
+    if (mode == 0x02) request.push_back(0x00);  // the frame number the box does not send
+    std::vector<Message> messages = engineMessages(vehicle_, request, can, ms);
+    if (messages.empty()) return {};
+    Message& message = messages.front();
+    if (can && mode == 0x03) message.resize(std::min<std::size_t>(message.size(), 6));
+    return onTheBus(*bus, message, vehicle_.canFiller);
 }
 
 Answer BoxCore::applyFaults(std::vector<std::uint8_t> bytes, std::size_t firstIndex,

@@ -134,7 +134,6 @@ private:
     Answer finishRequest(std::uint8_t mode, std::uint8_t pid, std::int64_t nowUs);
     std::vector<std::uint8_t> identityBytes(std::uint8_t command) const;
     std::vector<std::uint8_t> carFrame(std::uint8_t mode, std::uint8_t pid, double ms);
-    std::vector<std::uint8_t> monitorStatus() const;
     Answer applyFaults(std::vector<std::uint8_t> bytes, std::size_t firstIndex,
                        std::uint32_t firstGapUs);
     bool faultApplies(std::size_t commandNumber) const;

@@ -61,6 +61,22 @@ std::vector<Message> troubleCodes(const std::vector<std::uint16_t>& codes, bool 
     return out;
 }
 
+std::uint8_t sumCheck(const std::vector<std::uint8_t>& bytes) {
+    std::uint8_t sum = 0;
+    for (const std::uint8_t b : bytes) sum = static_cast<std::uint8_t>(sum + b);
+    return sum;
+}
+
+std::uint8_t j1850Crc(const std::vector<std::uint8_t>& bytes) {
+    std::uint8_t crc = 0xFF;
+    for (const std::uint8_t b : bytes) {
+        crc ^= b;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = static_cast<std::uint8_t>((crc & 0x80) ? (crc << 1) ^ 0x1D : crc << 1);
+    }
+    return static_cast<std::uint8_t>(~crc);
+}
+
 }  // namespace
 
 std::vector<Message> engineMessages(Vehicle& v, const std::vector<std::uint8_t>& request, bool can,
@@ -140,20 +156,30 @@ std::vector<Message> gearboxMessages(const Vehicle& v, const std::vector<std::ui
     }
 }
 
-std::uint8_t sumCheck(const std::vector<std::uint8_t>& bytes) {
-    std::uint8_t sum = 0;
-    for (const std::uint8_t b : bytes) sum = static_cast<std::uint8_t>(sum + b);
-    return sum;
+std::vector<std::uint8_t> lineFrame(Bus bus, const Message& message, std::uint8_t address) {
+    std::vector<std::uint8_t> frame;
+    switch (bus) {
+        case Bus::j1850Pwm:
+            frame = {0x41, 0x6B, address};
+            break;
+        case Bus::kwp2000:
+            frame = {static_cast<std::uint8_t>(0x80 | message.size()), 0xF1, address};
+            break;
+        default:
+            frame = {0x48, 0x6B, address};
+            break;
+    }
+    frame.insert(frame.end(), message.begin(), message.end());
+    const bool crc = bus == Bus::j1850Pwm || bus == Bus::j1850Vpwm;
+    frame.push_back(crc ? j1850Crc(frame) : sumCheck(frame));
+    return frame;
 }
 
-std::uint8_t j1850Crc(const std::vector<std::uint8_t>& bytes) {
-    std::uint8_t crc = 0xFF;
-    for (const std::uint8_t b : bytes) {
-        crc ^= b;
-        for (int bit = 0; bit < 8; ++bit)
-            crc = static_cast<std::uint8_t>((crc & 0x80) ? (crc << 1) ^ 0x1D : crc << 1);
-    }
-    return static_cast<std::uint8_t>(~crc);
+std::vector<std::uint8_t> canSingleFrame(const Message& message, std::uint8_t filler) {
+    std::vector<std::uint8_t> data{static_cast<std::uint8_t>(message.size())};
+    data.insert(data.end(), message.begin(), message.end());
+    data.resize(8, filler);
+    return data;
 }
 
 }  // namespace sim

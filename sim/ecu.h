@@ -24,9 +24,16 @@ std::vector<Message> engineMessages(Vehicle& v, const std::vector<std::uint8_t>&
 std::vector<Message> gearboxMessages(const Vehicle& v, const std::vector<std::uint8_t>& request,
                                      bool can, double ms);
 
-// Frame checks of the older buses: ISO 9141-2 and KWP2000 the sum of the bytes, SAE J1850
-// a CRC-8 (polynomial x^8 + x^4 + x^3 + x^2 + 1, start 0xFF, inverted).
-std::uint8_t sumCheck(const std::vector<std::uint8_t>& bytes);
-std::uint8_t j1850Crc(const std::vector<std::uint8_t>& bytes);
+// The frame families of the buses a car answers on.
+enum class Bus { j1850Pwm, j1850Vpwm, iso9141, kwp2000, can11, can29 };
+
+// A message in a frame of an older bus (not CAN): the header with the unit's address as its
+// source, the message, then the frame check (ISO 9141-2 and KWP2000 the sum of the bytes,
+// SAE J1850 a CRC-8: polynomial x^8 + x^4 + x^3 + x^2 + 1, start 0xFF, inverted).
+std::vector<std::uint8_t> lineFrame(Bus bus, const Message& message, std::uint8_t address);
+
+// The eight data bytes of an ISO 15765-2 single frame: the length, the message (seven bytes
+// at most), then `filler` in the unused bytes.
+std::vector<std::uint8_t> canSingleFrame(const Message& message, std::uint8_t filler);
 
 }  // namespace sim

@@ -407,13 +407,11 @@ std::vector<ElmCore::Frame> ElmCore::framesFor(const std::vector<std::uint8_t>& 
         std::int64_t at = firstUs;
         for (const Message& m : messages) {
             if (!can) {
-                std::vector<std::uint8_t> frame;
-                if (p == 4 || p == 5)
-                    frame = {static_cast<std::uint8_t>(0x80 | m.size()), 0xF1, address};
-                else
-                    frame = {static_cast<std::uint8_t>(p == 1 ? 0x41 : 0x48), 0x6B, address};
-                frame.insert(frame.end(), m.begin(), m.end());
-                frame.push_back(p <= 2 ? j1850Crc(frame) : sumCheck(frame));
+                const Bus line = p == 1   ? Bus::j1850Pwm
+                                 : p == 2 ? Bus::j1850Vpwm
+                                 : p == 3 ? Bus::iso9141
+                                          : Bus::kwp2000;
+                const std::vector<std::uint8_t> frame = lineFrame(line, m, address);
                 at += scaled(static_cast<std::uint32_t>(bus.byteUs * frame.size()));
                 frames.push_back({at, settings_.headers ? busLine(frame) : busLine(m)});
                 at += scaled(bus.interFrameUs);
@@ -428,16 +426,11 @@ std::vector<ElmCore::Frame> ElmCore::framesFor(const std::vector<std::uint8_t>& 
                 id = text;
                 if (settings_.spaces) id += ' ';
             }
-            const std::uint8_t fill = vehicle_.canFiller;
-            auto padded = [fill](std::vector<std::uint8_t> data) {
-                data.resize(8, fill);
-                return data;
-            };
             at += scaled(bus.frameUs);
             if (m.size() <= 7) {
-                std::vector<std::uint8_t> data{static_cast<std::uint8_t>(m.size())};
-                data.insert(data.end(), m.begin(), m.end());
-                frames.push_back({at, settings_.headers ? id + busLine(padded(data)) : busLine(m)});
+                frames.push_back({at, settings_.headers
+                                          ? id + busLine(canSingleFrame(m, vehicle_.canFiller))
+                                          : busLine(m)});
                 continue;
             }
             // ISO 15765-2 segmented: a first frame with the length, then consecutive frames
@@ -461,7 +454,7 @@ std::vector<ElmCore::Frame> ElmCore::framesFor(const std::vector<std::uint8_t>& 
                 std::vector<std::uint8_t> data{static_cast<std::uint8_t>(0x20 | (sequence & 0x0F))};
                 data.insert(data.end(), m.begin() + static_cast<std::ptrdiff_t>(i),
                             m.begin() + static_cast<std::ptrdiff_t>(last));
-                data = padded(data);
+                data.resize(8, vehicle_.canFiller);
                 if (settings_.headers)
                     frames.push_back({at, id + busLine(data)});
                 else

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "link/Unit3.h"
+#include "tests/link/boxsim_program.h"
 
 namespace {
 
@@ -38,19 +39,12 @@ protected:
 
     // Starts eobd-boxsim with these arguments and returns the line it printed when ready.
     std::string start(std::initializer_list<const char*> args) {
-        int out[2];
-        if (pipe(out) != 0) return {};
-        std::vector<const char*> argv{EOBD_BOXSIM, "--dir", dir_.c_str()};
+        std::vector<const char*> argv{"--dir", dir_.c_str()};
         argv.insert(argv.end(), args.begin(), args.end());
-        argv.push_back(nullptr);
-        child_ = fork();
-        if (child_ == 0) {
-            dup2(out[1], STDOUT_FILENO);
-            execv(EOBD_BOXSIM, const_cast<char* const*>(argv.data()));
-            _exit(127);
-        }
-        close(out[1]);
-        said_ = fdopen(out[0], "r");
+        const BoxSimProcess started = startBoxSim(argv);
+        child_ = started.pid;
+        said_ = started.said;
+        if (said_ == nullptr) return {};
         char line[256] = {};
         if (fgets(line, sizeof line, said_) == nullptr) return {};
         return line;

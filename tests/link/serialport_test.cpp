@@ -24,6 +24,7 @@
 
 #include "link/Unit3.h"
 #include "sim/ptyserver.h"
+#include "tests/link/boxsim_program.h"
 
 namespace {
 
@@ -516,18 +517,9 @@ TEST_F(PtyPort, TtyHeldWithAnotherLineDisciplineIsNoPort) {
 TEST_F(PtyPort, BoxSimulatorProgramServesAVehicle) {
     for (const int stopSignal : {SIGTERM, SIGHUP}) {
         SCOPED_TRACE(stopSignal);
-        int out[2];
-        ASSERT_EQ(pipe(out), 0);
-        const pid_t child = fork();
+        const auto [child, said] =
+            startBoxSim({"--vehicle", "diesel", "--port", "2", "--dir", dir_.c_str()});
         ASSERT_GE(child, 0);
-        if (child == 0) {
-            dup2(out[1], STDOUT_FILENO);
-            execl(EOBD_BOXSIM, EOBD_BOXSIM, "--vehicle", "diesel", "--port", "2", "--dir",
-                  dir_.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(out[1]);
-        FILE* said = fdopen(out[0], "r");
         char line[256] = {};
         ASSERT_NE(fgets(line, sizeof line, said), nullptr);
         const std::string text = line;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "link/Unit3.h"
+#include "tests/link/boxsim_program.h"
 
 namespace {
 
@@ -321,18 +322,9 @@ TEST(BoxSimulatorProgram, CanFillerPadsTheFramesOnThePort) {
     }
     EXPECT_TRUE(fs::is_empty(dir));
 
-    int out[2];
-    ASSERT_EQ(pipe(out), 0);
-    const pid_t child = fork();
+    const auto [child, said] =
+        startBoxSim({"--vehicle", "diesel", "--can-filler", "cc", "--dir", dir.c_str()});
     ASSERT_GE(child, 0);
-    if (child == 0) {
-        dup2(out[1], STDOUT_FILENO);
-        execl(EOBD_BOXSIM, EOBD_BOXSIM, "--vehicle", "diesel", "--can-filler", "cc", "--dir",
-              dir.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(out[1]);
-    FILE* said = fdopen(out[0], "r");
     char line[256] = {};
     EXPECT_NE(fgets(line, sizeof line, said), nullptr);  // linked and serving
 
