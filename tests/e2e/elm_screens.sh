@@ -69,40 +69,35 @@ same_leds() {
     done
 }
 
-# How often the PC sent a request, by the simulator's record of the bytes it sent (one hex
-# pair a line); an adapter's request as the hex of its text after the line end before it.
-asked() { # LOG HEX_PAIRS
-    tr '\n' ' ' <"$1" 2>/dev/null | grep -o "$2" | wc -l
+# The requests the PC sent, one a line ("01 0C", "03", "04"), by the simulator's record of
+# the bytes it received: INTERFACE box or elm.
+requests() { # LOG INTERFACE
+    awk -v interface="$2" -f "$HERE/requests.awk" "$1" 2>/dev/null
 }
-text_hex() { printf '%s' "$1" | od -An -tx1 | tr 'a-f' 'A-F' | tr -s ' ' | sed 's/^ //'; }
 
 # run CASE INTERFACE VEHICLE BOXSIM_OPTIONS: one pass through the screens.
 run() {
     dir="$OUT/$1-$2" log="$OUT/$1-$2.log" car=$3
     rm -rf "$dir" "$log"
     options="--still --log $log $4"
-    pid01="02 01 01 " clear="02 04 "
-    # Any mode 1 request, and one for a PID from 0A to 23 (the readings that share a panel).
-    request="02 01 [0-9A-F][0-9A-F] " shared="02 01 \\(0[A-F]\\|1[0-9A-F]\\|2[0-3]\\) "
     if [ "$2" = box ]; then
         # A box a little late on every request, so that the shots below have time to be
         # taken in the same part of the pass as through the slower adapter.
         options="$options --chip 327 --firmware 150 --late 40"
-    else
-        pid01="0D $(text_hex 0101) " clear="0D $(text_hex 04) "
-        request="0D 30 31 [34][0-9A-F] [34][0-9A-F] "
-        shared="0D 30 31 \\(30 4[1-6]\\|31 [34][0-9A-F]\\|32 3[0-3]\\) "
     fi
+    sent="awk -v interface=$2 -f '$HERE/requests.awk' '$log' 2>/dev/null"
     # Waits on what the program asked, not on time, so a slow machine or a slow line rate
     # cannot take the shot early: live data once the second pass asks for PID 01 again; a
     # screen that asks once (codes, freeze frame) once the program has sent nothing for
-    # 1.5 s; live data after clearing once PID 01 is asked twice after the clear.
-    polled="until:[ \$(tr '\\n' ' ' <'$log' | grep -o '$pid01' | wc -l) -ge 2 ]"
+    # 1.5 s; live data after clearing once the codes were cleared and PID 01 was asked twice
+    # after that (a click can wait behind a step: the clear may not have been sent yet).
+    polled="until:[ \$($sent | grep -c '^01 01\$') -ge 2 ]"
     settled="until:a=\$(wc -c <'$log'); sleep 1.5; [ \$a = \$(wc -c <'$log') ]"
-    # Readings that share a panel show one after the other within a pass: a shot of live data
-    # is taken while the pass asks for none of them, so that panel shows the last of them.
-    unshared="until:[ -z \"\$(tr '\\n' ' ' <'$log' | grep -o '$request' | tail -n 1 | grep '$shared')\" ]"
-    repolled="until:[ \$(tr '\\n' ' ' <'$log' | sed 's/.*$clear//' | grep -o '$pid01' | wc -l) -ge 2 ]"
+    # Readings that share a panel (PIDs 0A to 23) show one after the other within a pass: a
+    # shot of live data is taken while the pass asks for none of them, so that panel shows
+    # the last of them.
+    unshared="until:! $sent | grep '^01 ' | tail -n 1 | grep -q '^01 \(0[A-F]\|1[0-9A-F]\|2[0-3]\)\$'"
+    repolled="until:$sent | awk '/^04\$/ { cleared = 1; n = 0 } /^01 01\$/ { n++ } END { exit !(cleared && n >= 2) }'"
     if [ "$car" = nocar ]; then
         steps="wait:4500 click:$OK wait:800 click:$OK wait:9000 shot:novehicle click:$EXIT gone:15000"
     else
@@ -159,6 +154,6 @@ for case_ in $CASES; do
     check "$case_: the freeze frame's code is lit" \
         "$(more "$(share "$OUT/$case_-elm/freeze.png" $FREEZE_CODE '#00ff00')" 0.01)"
     check "$case_: codes cleared through the adapter" \
-        "$([ "$(asked "$OUT/$case_-elm.log" "0D $(text_hex 04) ")" -ge 1 ] && echo yes || echo no)"
+        "$(requests "$OUT/$case_-elm.log" elm | grep -q '^04$' && echo yes || echo no)"
 done
 [ "$failures" -eq 0 ]

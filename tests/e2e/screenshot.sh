@@ -27,7 +27,7 @@
 set -eu
 
 if [ $# -lt 5 ]; then
-    sed -n '2,26p' "$0" >    sed -n '2,25p' "$0" >&22
+    sed -n '2,26p' "$0" >&2
     exit 2
 fi
 EOBD=$(realpath "$1") BOXSIM=$(realpath "$2") SOURCE=$(realpath "$3") OUT=$4
