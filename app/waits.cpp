@@ -35,12 +35,13 @@ Sleeper paintingSleeper() {
 // (a line that is gone) fails each remaining slice at once too, so such a read still ends
 // without waiting.
 std::uint8_t PaintingPort::readByte(std::uint16_t timeoutMs) {
+    BytePort& port = forwardedTo();
     int left = timeoutMs;
     for (;;) {
         const int slice = std::min(left, waitSliceMs);
-        const std::uint8_t b = port_.readByte(static_cast<std::uint16_t>(slice));
+        const std::uint8_t b = port.readByte(static_cast<std::uint16_t>(slice));
         left -= slice;
-        if (!port_.timedOut() || left <= 0) return b;
+        if (!port.timedOut() || left <= 0) return b;
         between_();
     }
 }

@@ -35,22 +35,13 @@ Sleeper paintingSleeper();
 
 // The port the window talks through: the real one, whose reads wait in slices with
 // between() run between them. Everything else, and every byte, is the real port's.
-class PaintingPort final : public BytePort {
+class PaintingPort final : public ForwardingPort {
 public:
     PaintingPort(BytePort& port, BetweenSlices between)
-        : port_(port), between_(std::move(between)) {}
+        : ForwardingPort(port), between_(std::move(between)) {}
 
-    void openPort(std::uint8_t index) override { port_.openPort(index); }
-    void purgePort() override { port_.purgePort(); }
-    void writeByte(std::uint8_t b) override { port_.writeByte(b); }
     std::uint8_t readByte(std::uint16_t timeoutMs) override;
-    void closePort() override { port_.closePort(); }
-    bool setSpeed(std::uint32_t baud) override { return port_.setSpeed(baud); }
-    bool portHealthy() override { return port_.portHealthy(); }
-    void reopenPort(std::uint8_t index) override { port_.reopenPort(index); }
-    bool timedOut() const override { return port_.timedOut(); }
 
 private:
-    BytePort& port_;
     BetweenSlices between_;
 };

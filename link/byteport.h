@@ -40,3 +40,26 @@ public:
     // True when the last readByte got no byte.
     virtual bool timedOut() const = 0;
 };
+
+// A port that passes every call on to another port: what stands between the program and its
+// port (a window that paints while it waits, a test's hook) overrides only what it changes.
+class ForwardingPort : public BytePort {
+public:
+    explicit ForwardingPort(BytePort& port) : port_(port) {}
+
+    void openPort(std::uint8_t index) override { port_.openPort(index); }
+    void purgePort() override { port_.purgePort(); }
+    void writeByte(std::uint8_t b) override { port_.writeByte(b); }
+    std::uint8_t readByte(std::uint16_t timeoutMs) override { return port_.readByte(timeoutMs); }
+    void closePort() override { port_.closePort(); }
+    bool setSpeed(std::uint32_t baud) override { return port_.setSpeed(baud); }
+    bool portHealthy() override { return port_.portHealthy(); }
+    void reopenPort(std::uint8_t index) override { port_.reopenPort(index); }
+    bool timedOut() const override { return port_.timedOut(); }
+
+protected:
+    BytePort& forwardedTo() { return port_; }
+
+private:
+    BytePort& port_;
+};

@@ -14,26 +14,15 @@ constexpr std::uint8_t lastPid = 0x15;
 
 // The box, with a hook run after each byte the program writes: there the test closes the
 // window in the middle of an exchange, as Windows delivers a title bar close during a wait.
-class HookedPort : public BytePort {
+class HookedPort : public ForwardingPort {
 public:
-    explicit HookedPort(BytePort& port) : port_(port) {}
+    using ForwardingPort::ForwardingPort;
     std::function<void()> afterWrite;
 
-    void openPort(std::uint8_t index) override { port_.openPort(index); }
-    void purgePort() override { port_.purgePort(); }
     void writeByte(std::uint8_t b) override {
-        port_.writeByte(b);
+        ForwardingPort::writeByte(b);
         if (afterWrite) std::exchange(afterWrite, nullptr)();
     }
-    std::uint8_t readByte(std::uint16_t timeoutMs) override { return port_.readByte(timeoutMs); }
-    void closePort() override { port_.closePort(); }
-    bool setSpeed(std::uint32_t baud) override { return port_.setSpeed(baud); }
-    bool portHealthy() override { return port_.portHealthy(); }
-    void reopenPort(std::uint8_t index) override { port_.reopenPort(index); }
-    bool timedOut() const override { return port_.timedOut(); }
-
-private:
-    BytePort& port_;
 };
 
 class Exit : public FormFixture {

@@ -182,6 +182,11 @@ struct Click {
     ScreenState next;
 };
 
+void PrintTo(const Click& c, std::ostream* os) {
+    *os << c.name << " in " << static_cast<int>(c.state) << (c.demo ? " (demo)" : "") << " -> "
+        << static_cast<int>(c.next);
+}
+
 class ClickTable : public FormFixture, public ::testing::WithParamInterface<Click> {};
 
 TEST_P(ClickTable, LeadsToItsNextState) {

@@ -22,6 +22,10 @@ struct Read {
     int slicesPassed;  // slices that ended without a byte before the read ended
 };
 
+void PrintTo(const Read& r, std::ostream* os) {
+    *os << r.timeoutMs << " ms read, answer after " << r.answerAfterMs << " ms";
+}
+
 class SlicedRead : public ::testing::TestWithParam<Read> {};
 
 sim::SimulatedBox pingedBox(int answerAfterMs) {

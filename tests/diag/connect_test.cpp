@@ -10,16 +10,6 @@ namespace {
 using sim::Fault;
 using sim::FaultKind;
 
-class Connect : public CarFixture {
-protected:
-    Connect() = default;
-    explicit Connect(sim::ElmOptions elm) : CarFixture(sim::petrolIso9141(), std::move(elm)) {}
-    std::string cip() { return form->cip->Value(); }
-    std::string pro() { return form->pro->Value(); }
-    std::string tip() { return form->tip->Value(); }
-    std::string motor() { return form->motor->Value(); }
-};
-
 struct CarCase {
     const char* name;
     std::function<void(sim::SimulatedBox&)> setUp;
@@ -28,6 +18,30 @@ struct CarCase {
     const char* pro;
     const char* tip;
     const char* motor;
+};
+
+class Connect : public CarFixture {
+protected:
+    Connect() = default;
+    explicit Connect(sim::ElmOptions elm) : CarFixture(sim::petrolIso9141(), std::move(elm)) {}
+    std::string cip() { return form->cip->Value(); }
+    std::string pro() { return form->pro->Value(); }
+    std::string tip() { return form->tip->Value(); }
+    std::string motor() { return form->motor->Value(); }
+
+    // From the start screen through OK on the connect screen, with the car set up as the
+    // case says: the screen it settles on and the four identification fields.
+    void connectAndExpect(const CarCase& c) {
+        c.setUp(box);
+        goToState(ScreenState::startScreen);
+        connect();
+        runTicks(2);
+        EXPECT_EQ(screenState(), c.screen);
+        EXPECT_EQ(cip(), c.cip);
+        EXPECT_EQ(pro(), c.pro);
+        EXPECT_EQ(tip(), c.tip);
+        EXPECT_EQ(motor(), c.motor);
+    }
 };
 
 void silentBox(sim::SimulatedBox& box) {
@@ -55,15 +69,7 @@ TEST_F(Connect, EachCarEndsOnItsScreenWithItsTexts) {
     for (const CarCase& c : cases) {
         SCOPED_TRACE(c.name);
         box.clearFaults();
-        c.setUp(box);
-        goToState(ScreenState::startScreen);
-        connect();
-        runTicks(2);
-        EXPECT_EQ(screenState(), c.screen);
-        EXPECT_EQ(cip(), c.cip);
-        EXPECT_EQ(pro(), c.pro);
-        EXPECT_EQ(tip(), c.tip);
-        EXPECT_EQ(motor(), c.motor);
+        connectAndExpect(c);
         // Only the no-connection screen offers OK (to the demo) again.
         EXPECT_EQ(form->tamam->isHidden(), c.screen != ScreenState::noConnection);
     }
@@ -112,15 +118,7 @@ TEST_F(ConnectElm, AdapterIsFoundAndTheCarIdentified) {
     };
     for (const CarCase& c : cases) {
         SCOPED_TRACE(c.name);
-        c.setUp(box);
-        goToState(ScreenState::startScreen);
-        connect();
-        runTicks(2);
-        EXPECT_EQ(screenState(), c.screen);
-        EXPECT_EQ(cip(), c.cip);
-        EXPECT_EQ(pro(), c.pro);
-        EXPECT_EQ(tip(), c.tip);
-        EXPECT_EQ(motor(), c.motor);
+        connectAndExpect(c);
         EXPECT_EQ(box.speed(), 38400u);
     }
 }

@@ -31,34 +31,11 @@ if [ -n "${ELM_WINDOWS_ZIP:-}" ]; then
     export EOBD_PORT=3 EOBD_WINEPREFIX="$ELM_WINEPREFIX"
 fi
 
-# Client coordinates: the menu area starts at (8, 480), the value area at (8, -8).
+. "$HERE/leds.sh"
 OK=800,640 BACK=620,640 EXIT=620,680 LAMP=961,531 MARKER=935,602
 CODES_BACK=172,416 CLEAR=844,416
-MENU_LINES="392x105+513+501"
-INFO_FIELDS="306x36+176+500 305x36+176+549 305x33+176+603 305x38+176+649"
-TROUBLE_CODE_ROWS="913x129+56+232"
 FREEZE_CODE="185x49+104+40"
-SLOT_DISPLAYS=""
-for left in 120 464 800; do
-    for top in 32 120 208 296 384; do SLOT_DISPLAYS="$SLOT_DISPLAYS 145x49+$left+$top"; done
-done
 
-failures=0
-check() {
-    if [ "$2" = yes ]; then echo "ok: $1"; else echo "FAILED: $1"; failures=$((failures + 1)); fi
-}
-more() { awk "BEGIN { print ($1 > $2) ? \"yes\" : \"no\" }"; }
-# Share of a region's pixels in the given colour.
-share() {
-    convert "$1" -crop "$2" +repage -fuzz 5% -fill white -opaque "$3" \
-        -fill black +opaque white -format '%[fx:mean]' info:
-}
-# Pixels of a region that differ between two screenshots.
-differing() {
-    convert "$1" -crop "$3" +repage "$OUT/a-crop.png"
-    convert "$2" -crop "$3" +repage "$OUT/b-crop.png"
-    compare -metric AE "$OUT/a-crop.png" "$OUT/b-crop.png" null: 2>&1 || true
-}
 same_leds() {
     case_=$1 shot=$2
     shift 2

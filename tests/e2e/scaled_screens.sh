@@ -6,7 +6,7 @@
 # shape, and every lit dot of a menu line is the same square.
 #   scaled_screens.sh EOBD BOXSIM SOURCE_DIR OUT_DIR
 set -eu
-HERE=$(dirname "$0")
+HERE=$(cd "$(dirname "$0")" && pwd)
 OUT=$4
 mkdir -p "$OUT"
 
@@ -20,12 +20,17 @@ check() {
     if [ "$2" = yes ]; then echo "ok: $1"; else echo "FAILED: $1"; failures=$((failures + 1)); fi
 }
 
-# shot EOBD FACTOR NAME: live data after OK, OK, clicked at the scaled places of the OK button.
+# shot EOBD FACTOR NAME: live data after OK, OK, clicked at the scaled places of the OK button,
+# once the second pass asks for PID 01 (the first pass has filled every display), by the
+# simulator's record of what the program sent.
 shot() {
     x=$(awk "BEGIN { print int(800 * ${2:-1}) }") y=$(awk "BEGIN { print int(640 * ${2:-1}) }")
-    env ${2:+QT_SCALE_FACTOR=$2} XVFB_SCREEN=2600x1800x24 EOBD_BOXSIM_OPTIONS=--still \
+    log="$OUT/$3.log"
+    rm -f "$log"
+    polled="until:[ \$(awk -v interface=box -f '$HERE/requests.awk' '$log' 2>/dev/null | grep -c '^01 01\$') -ge 2 ]"
+    env ${2:+QT_SCALE_FACTOR=$2} XVFB_SCREEN=2600x1800x24 EOBD_BOXSIM_OPTIONS="--still --log $log" \
         "$HERE/screenshot.sh" "$1" "$BOXSIM" "$SOURCE" "$OUT" -- \
-        wait:4500 click:$x,$y wait:800 click:$x,$y wait:4000 shot:"$3"
+        wait:4500 click:$x,$y wait:800 click:$x,$y "$polled" wait:500 shot:"$3"
 }
 # crop SHOT NAME FACTOR BOX: the box scaled by FACTOR, cut out of the shot.
 crop() {

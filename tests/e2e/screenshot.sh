@@ -104,18 +104,22 @@ fi
 # A window found by the search can be gone (or not yet mapped) when its geometry is asked.
 # Under heavy load the window manager can miss the program's request to be maximised (the
 # window keeps its restored 746 x 649); after 10 s it is then sized to the screen, as a
-# maximised window is.
+# maximised window is. On a scaled desktop (QT_SCALE_FACTOR) both sizes scale with it: there
+# the restored window can be wider than the unscaled layout.
+SCALE=${QT_SCALE_FACTOR:-1}
+LAYOUT_WIDTH=$(awk "BEGIN { print int(1017 * $SCALE) }")
+LAYOUT_HEIGHT=$(awk "BEGIN { print int(705 * $SCALE) }")
 WID="" WIDTH=0 HEIGHT=0
 for i in $(seq 600); do
     WID=$(xdotool search --onlyvisible --name '^tarvik$' 2>/dev/null | head -n 1 || true)
     if [ -n "$WID" ] && geometry=$(xdotool getwindowgeometry --shell "$WID" 2>/dev/null); then
         eval "$geometry"
-        [ "$WIDTH" -ge 1017 ] && [ "$HEIGHT" -ge 705 ] && break
+        [ "$WIDTH" -ge "$LAYOUT_WIDTH" ] && [ "$HEIGHT" -ge "$LAYOUT_HEIGHT" ] && break
         [ "$i" -eq 200 ] && xdotool windowsize "$WID" 100% 100% 2>/dev/null || true
     fi
     sleep 0.05
 done
-if [ -z "$WID" ] || [ "$WIDTH" -lt 1017 ]; then
+if [ -z "$WID" ] || [ "$WIDTH" -lt "$LAYOUT_WIDTH" ]; then
     echo "the window did not open maximised (window ${WID:-none}, ${WIDTH} x ${HEIGHT})" >&2
     cat "$WORK/eobd.log" >&2
     exit 1
