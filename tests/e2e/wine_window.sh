@@ -28,16 +28,23 @@ esac
 OK=800,640
 LAMP=961,531
 EXIT=624,680
-STEPS="wait:800 shot:banner wait:3500 shot:start click:$OK wait:1000 shot:connect
-       click:$OK wait:8000 shot:live click:$LAMP wait:2000 shot:codes click:$EXIT gone:15000"
 # COM3, so that no port Wine maps by itself is in the way; readings held still, so that
-# both runs show the same values.
-export EOBD_PORT=3 EOBD_BOXSIM_OPTIONS=--still
-# shellcheck disable=SC2086 # the steps are words
-"$HERE/screenshot.sh" "$EOBD" "$BOXSIM" "$SOURCE" "$OUT/linux" -- $STEPS
-# shellcheck disable=SC2086
-EOBD_WINEPREFIX=$PREFIX "$HERE/screenshot.sh" "$EXE" "$BOXSIM" "$SOURCE" \
-    "$OUT/windows" -- $STEPS
+# both runs show the same values. Live data is shot once the second pass asks for PID 01
+# (the first pass has filled every display), the codes once the program has sent nothing
+# for 1.5 s, by the simulator's record of what the program sent.
+export EOBD_PORT=3 EOBD_WINEPREFIX="$PREFIX"
+screens() { # PROGRAM RUN
+    log="$OUT/$2.log"
+    rm -f "$log"
+    polled="until:[ \$(awk -v interface=box -f '$HERE/requests.awk' '$log' 2>/dev/null | grep -c '^01 01\$') -ge 2 ]"
+    settled="until:a=\$(wc -c <'$log'); sleep 1.5; [ \$a = \$(wc -c <'$log') ]"
+    EOBD_BOXSIM_OPTIONS="--still --log $log" "$HERE/screenshot.sh" "$1" "$BOXSIM" "$SOURCE" \
+        "$OUT/$2" -- wait:800 shot:banner wait:3500 shot:start click:$OK wait:1000 shot:connect \
+        click:$OK "$polled" wait:500 shot:live click:$LAMP "$settled" shot:codes \
+        click:$EXIT gone:15000
+}
+screens "$EOBD" linux
+screens "$EXE" windows
 echo "ok: eobd.exe went through every screen and ended on Exit"
 
 LAMP_PICTURE="66x44+928+509"
