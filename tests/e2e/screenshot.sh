@@ -103,8 +103,9 @@ fi
 # The window is ready once the window manager has maximised it over the whole layout.
 # A window found by the search can be gone (or not yet mapped) when its geometry is asked.
 # Under heavy load the window manager can miss the program's request to be maximised (the
-# window keeps its restored 746 x 649); after 10 s it is then sized to the screen, as a
-# maximised window is. On a scaled desktop (QT_SCALE_FACTOR) both sizes scale with it: there
+# window keeps its restored 746 x 649); after 10 s it is then asked to maximise it, as a user
+# would, so that the window is maximised in the window manager's eyes too (a test that
+# restores it needs that), and after 20 s sized to the screen. On a scaled desktop (QT_SCALE_FACTOR) both sizes scale with it: there
 # the restored window can be wider than the unscaled layout.
 SCALE=${QT_SCALE_FACTOR:-1}
 LAYOUT_WIDTH=$(awk "BEGIN { print int(1017 * $SCALE) }")
@@ -115,7 +116,8 @@ for i in $(seq 600); do
     if [ -n "$WID" ] && geometry=$(xdotool getwindowgeometry --shell "$WID" 2>/dev/null); then
         eval "$geometry"
         [ "$WIDTH" -ge "$LAYOUT_WIDTH" ] && [ "$HEIGHT" -ge "$LAYOUT_HEIGHT" ] && break
-        [ "$i" -eq 200 ] && xdotool windowsize "$WID" 100% 100% 2>/dev/null || true
+        [ "$i" -eq 200 ] && wmctrl -i -r "$WID" -b add,maximized_vert,maximized_horz 2>/dev/null || true
+        [ "$i" -eq 400 ] && xdotool windowsize "$WID" 100% 100% 2>/dev/null || true
     fi
     sleep 0.05
 done
@@ -155,10 +157,10 @@ for step in "$@"; do
             fi
             ;;
         until:*)
-            tries=6000
+            # By the clock: on a loaded machine each check can itself take a while.
+            deadline=$(($(date +%s) + 60))
             until sh -c "${step#until:}"; do
-                tries=$((tries - 1))
-                [ "$tries" -gt 0 ] || { echo "waited in vain for: ${step#until:}" >&2; exit 1; }
+                [ "$(date +%s)" -lt "$deadline" ] || { echo "waited in vain for: ${step#until:}" >&2; exit 1; }
                 sleep 0.01
             done
             ;;

@@ -41,8 +41,10 @@ banner_attempt() {
 }
 result=""
 for attempt in 1 2 3; do
-    banner_attempt "$1" "$2" "$3"
-    if [ "$(cat "$OUT/pause-after-banner.txt")" = yes ] && [ "$(cat "$OUT/pause-after-again.txt")" = yes ]; then
+    # An attempt whose window could not be restored or maximised in time is repeated too.
+    banner_attempt "$1" "$2" "$3" || true
+    if [ "$(cat "$OUT/pause-after-banner.txt" 2>/dev/null)" = yes ] &&
+        [ "$(cat "$OUT/pause-after-again.txt" 2>/dev/null)" = yes ]; then
         convert "$OUT/banner.png" -crop "$MENU_LINES" +repage "$OUT/banner-lines.png"
         convert "$OUT/banner-maximised-again.png" -crop "$MENU_LINES" +repage "$OUT/again-lines.png"
         result=$(compare -metric AE "$OUT/banner-lines.png" "$OUT/again-lines.png" null: 2>&1 || true)
