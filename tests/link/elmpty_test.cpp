@@ -12,6 +12,7 @@
 
 #include "link/Unit3.h"
 #include "tests/link/boxsim_program.h"
+#include "tests/support/temp_workdir.h"
 
 namespace {
 
@@ -19,22 +20,12 @@ namespace fs = std::filesystem;
 
 class ElmSimulatorProgram : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/eobd-elm-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        oldDir_ = fs::current_path();
-        fs::current_path(dir_);
-    }
-
     void TearDown() override {
         if (child_ > 0) {
             kill(child_, SIGTERM);
             waitpid(child_, nullptr, 0);
         }
         if (said_) fclose(said_);
-        fs::current_path(oldDir_);
-        fs::remove_all(dir_);
     }
 
     // Starts eobd-boxsim with these arguments and returns the line it printed when ready.
@@ -64,8 +55,8 @@ protected:
         return text;
     }
 
-    fs::path dir_;
-    fs::path oldDir_;
+    testsupport::TempWorkDir work_;  // first: the folder outlives the simulator linked in it
+    const fs::path& dir_ = work_.path();
     pid_t child_ = -1;
     FILE* said_ = nullptr;
 };

@@ -25,6 +25,7 @@
 #include "link/Unit3.h"
 #include "sim/ptyserver.h"
 #include "tests/link/boxsim_program.h"
+#include "tests/support/temp_workdir.h"
 
 namespace {
 
@@ -43,20 +44,10 @@ void waitForAnswer() {
 // A temporary working folder holding COM1, linked to a box served from a thread.
 class PtyPort : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/eobd-link-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        oldDir_ = fs::current_path();
-        fs::current_path(dir_);
-    }
-
     void TearDown() override {
         stop_ = true;
         if (thread_.joinable()) thread_.join();
         server_.reset();
-        fs::current_path(oldDir_);
-        fs::remove_all(dir_);
     }
 
     // Faults are armed before the serving thread starts: the core is then its alone.
@@ -83,8 +74,8 @@ protected:
         return [&shown](const std::string& text) { shown.push_back(text); };
     }
 
-    fs::path dir_;
-    fs::path oldDir_;
+    testsupport::TempWorkDir work_;  // first: the working folder outlives everything served in it
+    const fs::path& dir_ = work_.path();
     bool kernelTty_ = false;  // the PC's side as the kernel makes a new terminal
     sim::BoxOptions options_;
     std::unique_ptr<sim::PtyServer> server_;
@@ -271,11 +262,7 @@ TEST_F(PtyPort, ReopenOfAHealthyPortKeepsItWorking) {
 // A COM entry that is no terminal is no port: nothing is written to it, read from it or
 // truncated, "no port" is shown once, and nothing hangs.
 TEST(NotATerminal, IsNoPortAndIsLeftUntouched) {
-    char pattern[] = "/tmp/eobd-notty-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const fs::path dir = pattern;
-    const fs::path oldDir = fs::current_path();
-    fs::current_path(dir);
+    const testsupport::TempWorkDir work;
     const std::string contents = "\x06\x02\x08HqK\x41\x0D\x32 a file, not a box\n";
     {
         FILE* f = std::fopen("file", "wb");
@@ -308,9 +295,6 @@ TEST(NotATerminal, IsNoPortAndIsLeftUntouched) {
     std::ifstream in("file", std::ios::binary);
     const std::string after((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(after, contents);
-
-    fs::current_path(oldDir);
-    fs::remove_all(dir);
 }
 
 // What a program that had the tty before may leave: XON/XOFF and hardware flow control, line

@@ -15,6 +15,7 @@
 
 #include "link/Unit3.h"
 #include "tests/link/boxsim_program.h"
+#include "tests/support/temp_workdir.h"
 
 namespace {
 
@@ -309,11 +310,8 @@ TEST(SimulatedBox, HangUpFaultLeavesThePortUnhealthyUntilReopened) {
 // eobd-boxsim started with --can-filler pads the CAN frames a real port reads with that
 // byte; a value that is not one byte in hex ends it at once.
 TEST(BoxSimulatorProgram, CanFillerPadsTheFramesOnThePort) {
-    char pattern[] = "/tmp/eobd-filler-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const fs::path dir = pattern;
-    const fs::path before = fs::current_path();
-    fs::current_path(dir);
+    const testsupport::TempWorkDir work;
+    const fs::path& dir = work.path();
     for (const char* bad : {"5G", "100", "-1", ""}) {
         const std::string command =
             std::string("'") + EOBD_BOXSIM + "' --can-filler '" + bad + "' 2>/dev/null >/dev/null";
@@ -341,8 +339,6 @@ TEST(BoxSimulatorProgram, CanFillerPadsTheFramesOnThePort) {
     int status = 0;
     waitpid(child, &status, 0);
     fclose(said);
-    fs::current_path(before);
-    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 
 #include "app/Unit1.h"
 #include "sim/simulator.h"
+#include "temp_workdir.h"
 
 // Failures name the state by its number.
 inline void PrintTo(ScreenState s, std::ostream* os) {
@@ -64,31 +65,6 @@ public:
     // Run while the box would be on screen (e.g. to tick inside its modal loop).
     std::function<void()> onMessage;
     std::function<void()> onError;
-};
-
-// A fresh temporary folder made the working directory for the object's lifetime.
-class TempWorkDir {
-public:
-    TempWorkDir() : previous_(std::filesystem::current_path()) {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "eobd-test-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-        std::filesystem::current_path(path_);
-    }
-    ~TempWorkDir() {
-        std::error_code ec;
-        std::filesystem::current_path(previous_, ec);
-        std::filesystem::remove_all(path_, ec);
-    }
-    TempWorkDir(const TempWorkDir&) = delete;
-    TempWorkDir& operator=(const TempWorkDir&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path previous_;
-    std::filesystem::path path_;
 };
 
 }  // namespace testsupport
