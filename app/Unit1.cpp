@@ -61,13 +61,15 @@ constexpr int waitingClicksBudgetMs = 50;
 
 }  // namespace
 
-TForm1::TForm1(BytePort& port, Sleeper sleeper, UserMessages& messages, QWidget* parent)
+TForm1::TForm1(BytePort& port, Sleeper sleeper, UserMessages& messages, MsClock clock,
+               QWidget* parent)
     : QWidget(parent),
       paintingPort_(port, letWindowPaint),
       link(paintingPort_),
       sleep(std::move(sleeper)),
       messages(messages),
-      context_{screen_, state, link, sleep, messages} {
+      clock(std::move(clock)),
+      context_{screen_, state, link, sleep, messages, this->clock} {
     buildWindow(*this);
     screen_ = screenView();
     Timer1 = new QTimer(this);

@@ -23,7 +23,8 @@ class TForm1 : public QWidget {
     PaintingPort paintingPort_;
 
 public:
-    TForm1(BytePort& port, Sleeper sleeper, UserMessages& messages, QWidget* parent = nullptr);
+    TForm1(BytePort& port, Sleeper sleeper, UserMessages& messages, MsClock clock = steadyMs,
+           QWidget* parent = nullptr);
     ~TForm1() override;
 
     // Event handlers.
@@ -41,6 +42,7 @@ public:
     BoxLink link;
     Sleeper sleep;
     UserMessages& messages;
+    MsClock clock;  // how old the live values are
 
     // What the steps see of the window: filled once the controls are built.
     diag::StepContext& context() { return context_; }

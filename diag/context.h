@@ -55,6 +55,8 @@ struct StepContext {
     BoxLink& link;
     Sleeper& sleep;
     UserMessages& messages;
+    // Milliseconds of a steady clock: how old a live value is.
+    MsClock& clock;
 };
 
 // Shows menu text group 1..6 on dis1..dis4.

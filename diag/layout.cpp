@@ -62,6 +62,7 @@ void clearValueArea(diag::StepContext& context) {
     }
     screen.cdtc->hide();
     screen.cdtcd->setValue(blankText);
+    context.state.freshAtMs = {};
     context.state.slotCount = 0;
 }
 

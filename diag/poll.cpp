@@ -2,6 +2,7 @@
 #include "context.h"
 #include "controls/Seven.h"
 #include "decode.h"
+#include "freshness.h"
 #include "indicators.h"
 #include "obd.h"
 #include "readings.h"
@@ -20,14 +21,12 @@ void showReading(diag::StepContext& context, const Reading& reading, std::uint8_
         return;
     }
     context.screen.panel(*reading.panel).display->setValue(readingText(reading, a, b));
+    diag::markFresh(context, *reading.panel);
     if (reading.kind == ReadingKind::codeCount) showLamp(context.screen, (a & lampBit) != 0);
 }
 
-}  // namespace
-
-namespace diag {
-
-void pollStep(StepContext& context) {
+// One pass over the reading table.
+void pollReadings(diag::StepContext& context) {
     BoxLink& link = context.link;
     for (const Reading& reading : readingTable) {
         if (!isSupported(context.state.supportedPids, reading.pid)) continue;
@@ -36,10 +35,20 @@ void pollStep(StepContext& context) {
         // A car that stops answering ends the pass; the next tick starts again at PID 01.
         if (link.timedOut()) return;
         // A refused request, or a frame too short for the reading, carries no data of it:
-        // its display keeps its text.
+        // its display keeps its text until that is too old to pass for live.
         if (!answered) continue;
         showReading(context, reading, link.replyData[reply::A], link.replyData[reply::B]);
     }
+}
+
+}  // namespace
+
+namespace diag {
+
+void pollStep(StepContext& context) {
+    const std::int64_t passStart = context.clock();
+    pollReadings(context);
+    dashStaleReadings(context, passStart);
 }
 
 }  // namespace diag

@@ -74,7 +74,7 @@ protected:
     explicit FormFixture(sim::Vehicle vehicle = sim::petrolIso9141())
         : box(std::move(vehicle), sim::BoxOptions{}, messages.portMessages()),
           form(std::make_unique<TForm1>(
-              box, [this](int ms) { pauses.push_back(ms); }, messages)) {
+              box, [this](int ms) { pauses.push_back(ms); }, messages, boxClock())) {
         form->Timer1->stop();
         form->show();
         // Lets the window be exposed, so an immediate repaint paints.
@@ -84,7 +84,7 @@ protected:
     FormFixture(sim::Vehicle vehicle, sim::ElmOptions elm)
         : box(std::move(vehicle), std::move(elm), messages.portMessages()),
           form(std::make_unique<TForm1>(
-              box, [this](int ms) { pauses.push_back(ms); }, messages)) {
+              box, [this](int ms) { pauses.push_back(ms); }, messages, boxClock())) {
         form->Timer1->stop();
         form->show();
         QCoreApplication::processEvents();
@@ -116,6 +116,11 @@ protected:
     }
     // The sample DTCtexts.txt in the working folder.
     void writeDtcTexts() { copyFile(testsupport::sampleDtcTexts(), "DTCtexts.txt"); }
+
+    // The window's clock: the simulator's virtual time.
+    MsClock boxClock() {
+        return [this] { return static_cast<std::int64_t>(box.nowUs() / 1000); };
+    }
 
     void goToState(ScreenState s) { form->state.screenState = s; }
     ScreenState screenState() const { return form->state.screenState; }
