@@ -2,10 +2,12 @@
 #include "context.h"
 #include "controls/Seven.h"
 #include "decode.h"
+#include "history.h"
 #include "indicators.h"
 #include "obd.h"
 #include "readings.h"
 #include "steps.h"
+#include "trendview.h"
 
 namespace {
 
@@ -20,14 +22,15 @@ void showReading(diag::StepContext& context, const Reading& reading, std::uint8_
         return;
     }
     context.screen.panel(*reading.panel).display->setValue(readingText(reading, a, b));
-    if (reading.kind == ReadingKind::codeCount) showLamp(context.screen, (a & lampBit) != 0);
+    if (reading.kind == ReadingKind::codeCount) {
+        showLamp(context.screen, (a & lampBit) != 0);
+        return;
+    }
+    context.history.record(*reading.panel, context.clock(), reading.decode(a, b),
+                           {reading.low, reading.high, reading.decimals});
 }
 
-}  // namespace
-
-namespace diag {
-
-void pollStep(StepContext& context) {
+void pollPass(diag::StepContext& context) {
     BoxLink& link = context.link;
     for (const Reading& reading : readingTable) {
         if (!isSupported(context.state.supportedPids, reading.pid)) continue;
@@ -40,6 +43,15 @@ void pollStep(StepContext& context) {
         if (!answered) continue;
         showReading(context, reading, link.replyData[reply::A], link.replyData[reply::B]);
     }
+}
+
+}  // namespace
+
+namespace diag {
+
+void pollStep(StepContext& context) {
+    pollPass(context);
+    refreshTrend(context);
 }
 
 }  // namespace diag

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "demorandom.h"
+#include "panels.h"
 #include "screenstate.h"
 
 struct AppState {
@@ -40,4 +41,7 @@ struct AppState {
     std::string dtcChars;  // five characters of the code last formatted
     bool dtcFound = false;
     std::uint16_t freezeDtc = 0;
+
+    // The reading whose trend covers the value area; none while the panels show.
+    std::optional<PanelId> trendPanel;
 };
