@@ -3,10 +3,12 @@
 #include "controls/Seven.h"
 #include "decode.h"
 #include "freshness.h"
+#include "history.h"
 #include "indicators.h"
 #include "obd.h"
 #include "readings.h"
 #include "steps.h"
+#include "trendview.h"
 
 namespace {
 
@@ -22,11 +24,16 @@ void showReading(diag::StepContext& context, const Reading& reading, std::uint8_
     }
     context.screen.panel(*reading.panel).display->setValue(readingText(reading, a, b));
     diag::markFresh(context, *reading.panel);
-    if (reading.kind == ReadingKind::codeCount) showLamp(context.screen, (a & lampBit) != 0);
+    if (reading.kind == ReadingKind::codeCount) {
+        showLamp(context.screen, (a & lampBit) != 0);
+        return;
+    }
+    context.history.record(*reading.panel, context.clock(), reading.decode(a, b),
+                           {reading.low, reading.high, reading.decimals});
 }
 
 // One pass over the reading table.
-void pollReadings(diag::StepContext& context) {
+void pollPass(diag::StepContext& context) {
     BoxLink& link = context.link;
     for (const Reading& reading : readingTable) {
         if (!isSupported(context.state.supportedPids, reading.pid)) continue;
@@ -47,8 +54,9 @@ namespace diag {
 
 void pollStep(StepContext& context) {
     const std::int64_t passStart = context.clock();
-    pollReadings(context);
+    pollPass(context);
     dashStaleReadings(context, passStart);
+    refreshTrend(context);
 }
 
 }  // namespace diag

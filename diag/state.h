@@ -45,4 +45,7 @@ struct AppState {
     // When each live display last got a fresh value, by the clock of the step context; none
     // while it shows no live value (not written on this visit of the screen, or dashed).
     std::array<std::optional<std::int64_t>, panelCount> freshAtMs{};
+
+    // The reading whose trend covers the value area; none while the panels show.
+    std::optional<PanelId> trendPanel;
 };

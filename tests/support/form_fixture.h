@@ -74,7 +74,8 @@ protected:
     explicit FormFixture(sim::Vehicle vehicle = sim::petrolIso9141())
         : box(std::move(vehicle), sim::BoxOptions{}, messages.portMessages()),
           form(std::make_unique<TForm1>(
-              box, [this](int ms) { pauses.push_back(ms); }, messages, boxClock())) {
+              box, [this](int ms) { pauses.push_back(ms); }, messages)) {
+        form->clock = boxClock();
         form->Timer1->stop();
         form->show();
         // Lets the window be exposed, so an immediate repaint paints.
@@ -84,7 +85,8 @@ protected:
     FormFixture(sim::Vehicle vehicle, sim::ElmOptions elm)
         : box(std::move(vehicle), std::move(elm), messages.portMessages()),
           form(std::make_unique<TForm1>(
-              box, [this](int ms) { pauses.push_back(ms); }, messages, boxClock())) {
+              box, [this](int ms) { pauses.push_back(ms); }, messages)) {
+        form->clock = boxClock();
         form->Timer1->stop();
         form->show();
         QCoreApplication::processEvents();
