@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "diag/steps.h"
+#include "diag/trendview.h"
 #include "layout.h"
 #include "menutext.h"
 #include "screens.h"
@@ -67,7 +68,7 @@ TForm1::TForm1(BytePort& port, Sleeper sleeper, UserMessages& messages, QWidget*
       link(paintingPort_),
       sleep(std::move(sleeper)),
       messages(messages),
-      context_{screen_, state, link, sleep, messages} {
+      context_{screen_, state, link, sleep, messages, clock, history} {
     buildWindow(*this);
     screen_ = screenView();
     Timer1 = new QTimer(this);
@@ -105,6 +106,7 @@ diag::Screen TForm1::screenView() {
     s.codeRows = {ekd1, ekd2, ekd3};
     s.cdtc = cdtc;
     s.cdtcd = cdtcd;
+    s.trend = trend;
     return s;
 }
 
@@ -160,6 +162,11 @@ void TForm1::tamamclick() {
 }
 
 void TForm1::gericlick() {
+    // Back from a trend is back to the panels, on the same screen.
+    if (diag::trendOpen(context_)) {
+        diag::closeTrend(context_);
+        return;
+    }
     switch (state.screenState) {
         case ScreenState::connectScreen:
         case ScreenState::noConnection:
@@ -183,6 +190,7 @@ void TForm1::gericlick() {
 }
 
 void TForm1::onmiliclk() {
+    diag::closeTrend(context_);
     dtc->show();
     state.screenState = state.demoMode ? ScreenState::demoCode : ScreenState::readCodes;
 }
@@ -201,7 +209,21 @@ void TForm1::silbutonclick() {
 }
 
 void TForm1::onffziclick() {
+    diag::closeTrend(context_);
     state.screenState = state.demoMode ? ScreenState::demoFreeze : ScreenState::freezeBitmaps;
+}
+
+// The live values and the demo's: any reading's display but the code count's, whose click
+// belongs to the trouble codes.
+void TForm1::ondisplayclick(PanelId id) {
+    const bool valuesShown =
+        state.screenState == ScreenState::livePoll || state.screenState == ScreenState::demoValues;
+    if (!valuesShown || id == PanelId::dtcc || diag::trendOpen(context_)) return;
+    diag::openTrend(context_, id);
+}
+
+void TForm1::ontrendclick() {
+    diag::closeTrend(context_);
 }
 
 void TForm1::cikClick() {

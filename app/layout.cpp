@@ -101,6 +101,7 @@ constexpr Box valueArea{8, -8, 1009, 481};
 constexpr Box menuArea{8, 480, 1009, 225};
 constexpr Box codePanel{16, 216, 977, 281};
 constexpr Box freezeCodePanel{16, 32, 281, 81};
+constexpr Box trendPlace{24, 24, 961, 433};  // the slot grid's area
 
 QFrame* makeBevel(QWidget* parent, const char* name, Box box) {
     auto* b = named(new QFrame(parent), name);
@@ -218,11 +219,21 @@ void buildFreezeCodePanel(TForm1& form) {
     form.cdtc->hide();
 }
 
+// Over the slot grid, raised above the panels while it is shown.
+void buildTrend(TForm1& form) {
+    form.trend = named(new TTrend(form.Panel3), "trend");
+    form.trend->setGeometry(trendPlace.rect());
+    form.trend->setCursor(Qt::PointingHandCursor);
+    QObject::connect(form.trend, &TTrend::clicked, &form, &TForm1::ontrendclick);
+    form.trend->hide();
+}
+
 void buildValueArea(TForm1& form) {
     form.Panel3 = makePanel(&form, "Panel3", valueArea.rect(), buttonText());
     buildValuePanels(form);
     buildCodePanel(form);
     buildFreezeCodePanel(form);
+    buildTrend(form);
     form.Panel3->hide();
 }
 

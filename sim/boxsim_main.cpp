@@ -29,6 +29,7 @@ void printHelp() {
         "                   [--log FILE] [--kernel-tty] [--can-filler HEX]\n"
         "                   [--interface box|elm327] [--baud N] [--elm-version X.Y]\n"
         "                   [--second-ecu] [--chip N] [--firmware N]\n"
+        "                   [--ignition-off-after N]\n"
         "\n"
         "Serves a simulated OBD interface box with a car behind it on a pseudo-terminal and\n"
         "links it as DIR/COM<N>, where the tester looks for its port (COM1 for the port digit\n"
@@ -72,6 +73,10 @@ void printHelp() {
         "  --chip N        the box reports chip number N (1 to 65535; default 2600)\n"
         "  --firmware N    the box reports firmware version N in hundredths (0 to 65535;\n"
         "                  default 106, shown as 1.06)\n"
+        "  --ignition-off-after N\n"
+        "                  the car answers its first N (1 to 1000000) OBD requests, then\n"
+        "                  none, as when the ignition is switched off: the box refuses each\n"
+        "                  request, the ELM327 says NO DATA\n"
         "  --help          this text\n");
 }
 
@@ -92,6 +97,7 @@ struct Args {
     unsigned long chip = 0;  // 0: the car's own
     long firmware = -1;      // -1: the car's own
     bool kernelTty = false;
+    unsigned long ignitionOffAfter = 0;  // 0: the ignition stays on
 };
 
 // "1.5", "2.1", "1.4b": a digit, a dot, a digit, and maybe a letter.
@@ -141,6 +147,9 @@ bool parse(int argc, char** argv, Args& args, bool& help) {
             args.kernelTty = true;
         } else if (a == "--protocol" && hasValue) {
             if (!parseNumber("--protocol", argv[++i], 1, 65535, args.protocol)) return false;
+        } else if (a == "--ignition-off-after" && hasValue) {
+            if (!parseNumber("--ignition-off-after", argv[++i], 1, 1000000, args.ignitionOffAfter))
+                return false;
         } else if (a == "--late" && hasValue) {
             if (!parseNumber("--late", argv[++i], 1, 10000, args.lateMs)) return false;
         } else if (a == "--can-filler" && hasValue) {
@@ -216,6 +225,7 @@ int main(int argc, char** argv) {
     }
     if (args.protocol != 0) vehicle.protocolMask = static_cast<std::uint16_t>(args.protocol);
     vehicle.canFiller = args.canFiller;
+    vehicle.ignitionOffAfter = args.ignitionOffAfter;
     if (args.chip != 0) vehicle.chipNumber = static_cast<std::uint16_t>(args.chip);
     if (args.firmware >= 0) vehicle.firmwareVersion = static_cast<std::uint16_t>(args.firmware);
     if (args.still) {
