@@ -93,6 +93,13 @@ std::optional<std::vector<std::uint8_t>> frameBytes(std::string_view line, ElmFa
     // keeps (511 digits on 11-bit CAN would make 256 bytes).
     const std::size_t shortest = family == ElmFamily::can29 ? 6 : 4;
     if (bytes.size() < shortest || bytes.size() > elmMaxFrame) return std::nullopt;
+    // Answers to the tester: on 29-bit CAN to 18 DA F1; on K-line and J1850 to the tester's
+    // address F1, or 6B in the older header form. A line without headers begins with its
+    // service byte instead.
+    if (family == ElmFamily::can29 &&
+        !std::equal(engine29.begin(), engine29.begin() + 3, bytes.begin()))
+        return std::nullopt;
+    if (family == ElmFamily::older && bytes[1] != 0x6B && bytes[1] != 0xF1) return std::nullopt;
     return bytes;
 }
 

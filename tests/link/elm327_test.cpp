@@ -715,4 +715,79 @@ TEST(ElmSimulated, EndlessLineIsBounded) {
     EXPECT_LE(elm.box.nowMs() - start, 21000);
 }
 
+// The simulated adapter with the faults of real ones, against the box on the same car: the
+// same data whatever the family.
+TEST(ElmSimulated, ClonesWithoutHeadersAndAGearboxAnsweringFirst) {
+    struct Row {
+        const char* what;
+        sim::ElmOptions options;
+    };
+    sim::ElmOptions headersOff;
+    headersOff.headersStayOff = true;
+    sim::ElmOptions gearboxFirst;
+    gearboxFirst.secondEcu = true;
+    gearboxFirst.secondEcuFirst = true;
+    const Row rows[] = {{"headers off", headersOff}, {"gearbox first", gearboxFirst}};
+    for (const Row& row : rows) {
+        for (const std::uint16_t mask : {1, 8, 32, 128, 512}) {
+            SCOPED_TRACE(std::string(row.what) + ", protocol " + std::to_string(mask));
+            sim::Vehicle car = withMask(sim::j1850AllPids(), mask);
+            car.storedCodes = {0x0100, 0x0143};
+            for (auto& [pid, value] : car.mode1Values) value = sim::fixedValue(value(0));
+            SimCar elm(car, row.options);
+            ASSERT_EQ(elm.connect(), mask);
+            sim::SimulatedBox box(car);
+            box.openPort(0);
+            BoxLink boxLink(box);
+            boxLink.readBoxIdentity();
+            for (const auto& [mode, pid] : {std::pair<std::uint8_t, std::uint8_t>{1, 0x00},
+                                            {1, 0x01},
+                                            {1, 0x0D},
+                                            {1, 0x05},
+                                            {3, noPid},
+                                            {1, 0x0D}}) {
+                SCOPED_TRACE(pid);
+                ASSERT_TRUE(elm.link.obdRequest(mode, pid));
+                ASSERT_TRUE(boxLink.obdRequest(mode, pid));
+                // The message's bytes; on K-line and J1850 a headerless frame's check byte
+                // is the link's own.
+                const std::size_t n = boxLink.dataLength - (mask < 64 ? 1 : 0);
+                EXPECT_EQ(Bytes(elm.link.replyData.begin(), elm.link.replyData.begin() + n),
+                          Bytes(boxLink.replyData.begin(), boxLink.replyData.begin() + n));
+                const std::size_t count = mask >= 256 ? 6 : 4;  // of codes, in mode 3
+                EXPECT_EQ(elm.link.rxBuffer[count], boxLink.rxBuffer[count]);
+            }
+        }
+    }
+}
+
+// A restart in the middle of live data: that request fails, the adapter is set up again
+// and the next requests are answered, within two seconds.
+TEST(ElmSimulated, AResetDuringLiveDataIsRecovered) {
+    for (const std::uint16_t mask : {128, 512}) {
+        SCOPED_TRACE(mask);
+        sim::ElmOptions o;
+        o.resetAfterRequests = 5;
+        SimCar elm(withMask(sim::petrolIso9141(), mask), o);
+        ASSERT_EQ(elm.connect(), mask);
+        int failed = 0;
+        double failedAtMs = -1;
+        double recoveredAtMs = -1;
+        for (int i = 0; i < 12; ++i) {
+            const bool ok = elm.link.obdRequest(1, 0x0D);
+            if (!ok) {
+                ++failed;
+                failedAtMs = elm.box.nowMs();
+            } else if (failedAtMs >= 0 && recoveredAtMs < 0) {
+                recoveredAtMs = elm.box.nowMs();
+            }
+        }
+        EXPECT_EQ(failed, 1);
+        ASSERT_GE(recoveredAtMs, 0);
+        EXPECT_LE(recoveredAtMs - failedAtMs, 2000);
+        EXPECT_FALSE(elm.box.elm().echo());
+        EXPECT_TRUE(elm.box.elm().headers());
+    }
+}
+
 }  // namespace

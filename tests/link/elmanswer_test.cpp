@@ -116,10 +116,10 @@ const Case cases[] = {
      {}},
     {"headers off, another PID", "41 0D 32\r", ElmFamily::older, 1, 0x0C, ElmOutcome::refused, {}},
     {"a line of 511 hex digits is no frame",
-     "7E8" + std::string(508, '4') + "\r",
+     "7E807410C" + std::string(502, '4') + "\r",
      ElmFamily::can11,
      1,
-     0x44,
+     0x0C,
      ElmOutcome::failed,
      {}},
 
