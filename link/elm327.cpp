@@ -205,7 +205,6 @@ Elm327Commands::Text Elm327Commands::readText(const Patience& patience, std::str
 }
 
 void Elm327Commands::flush(std::uint16_t quiet, std::int64_t atMostMs) {
-    port_.purgePort();
     const std::int64_t deadline = clock_() + atMostMs;
     while (clock_() < deadline) {
         port_.readByte(quiet);
