@@ -163,14 +163,14 @@ TEST(CurrentData, OnePidARequestOffCan) {
 TEST(CurrentData, ATimeOutEndsThePass) {
     Car elm(steadyCar(128));
     elm.readPass();
-    elm.box.armFault(sim::ElmFault{sim::ElmFaultKind::silence, 0, 0, "", 2});
+    elm.box.armFault(sim::ElmFault{sim::ElmFaultKind::silence, 0, 0, "", 0});
     const std::vector<PidRead> reads = elm.readPass();
     EXPECT_TRUE(elm.link.timedOut());
-    for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(reads[i].outcome, PidOutcome::value) << i;
-    EXPECT_EQ(reads[6].outcome, PidOutcome::timedOut);
-    EXPECT_EQ(reads[7].outcome, PidOutcome::notAsked);
+    EXPECT_EQ(reads[0].outcome, PidOutcome::timedOut);
+    for (std::size_t i = 1; i < pass.size(); ++i)
+        EXPECT_EQ(reads[i].outcome, PidOutcome::notAsked) << i;
     elm.box.clearFaults();
-    elm.readPass();
+    expectSameValues(elm.readPass(), singly(steadyCar(128)));
     EXPECT_FALSE(elm.link.timedOut());
 }
 
