@@ -6,6 +6,7 @@
 #include <array>
 #include <exception>
 
+#include "diag/codepages.h"
 #include "diag/steps.h"
 #include "layout.h"
 #include "menutext.h"
@@ -28,7 +29,7 @@ struct StateStep {
 
 // The states that have a step; any other value of screenState does nothing on a tick.
 using enum ScreenState;
-constexpr std::array<StateStep, 19> stateSteps{{
+constexpr std::array<StateStep, 22> stateSteps{{
     {banner, onContext<bannerStep>},
     {menuTexts, loadMenuTextsStep},
     {startScreen, onContext<startScreenStep>},
@@ -40,11 +41,14 @@ constexpr std::array<StateStep, 19> stateSteps{{
     {liveLayout, onContext<diag::liveLayoutStep>},
     {readCodes, onContext<diag::readCodesStep>},
     {clearCodes, onContext<diag::clearCodesStep>},
+    {readPage, onContext<diag::readPageStep>},
+    {showCodes, onContext<diag::showCodesStep>},
     {livePoll, onContext<diag::pollStep>},
     {demoScreen, onContext<diag::demoScreenStep>},
     {demoValues, onContext<diag::demoValuesStep>},
     {demoFreeze, onContext<diag::demoFreezeStep>},
     {demoCode, onContext<diag::demoCodeStep>},
+    {demoPage, onContext<diag::demoPageStep>},
     {freezeBitmaps, onContext<diag::freezeBitmapsStep>},
     {freezeLayout, onContext<diag::freezeLayoutStep>},
     {freezeShown, onContext<diag::freezeWaitStep>},
@@ -103,6 +107,8 @@ diag::Screen TForm1::screenView() {
     s.panels = panels;
     s.dtc = dtc;
     s.codeRows = {ekd1, ekd2, ekd3};
+    s.statusRow = ekd4;
+    s.pageButton = ileribut;
     s.cdtc = cdtc;
     s.cdtcd = cdtcd;
     return s;
@@ -183,8 +189,23 @@ void TForm1::gericlick() {
 }
 
 void TForm1::onmiliclk() {
+    // The demo code screen writes the first row only: rows a page left are blanked here.
+    const CodePanel& panel = state.codePanel;
+    if (state.demoMode && (panel.paging || panel.page != CodePage::stored))
+        for (TDotMatrix5x7* row : {ekd2, ekd3, ekd4}) row->setValue(" ");
     dtc->show();
-    state.screenState = state.demoMode ? ScreenState::demoCode : ScreenState::readCodes;
+    ileribut->hide();
+    state.screenState = diag::openCodePanel(state, false);
+}
+
+// The count display opens the same panel, lamp lit or not, with its pages.
+void TForm1::ondtccountclick() {
+    dtc->show();
+    state.screenState = diag::openCodePanel(state, true);
+}
+
+void TForm1::ileributonclick() {
+    state.screenState = diag::turnPage(state);
 }
 
 void TForm1::geributonclick() {

@@ -35,6 +35,8 @@ public:
     void silbutonclick();
     void cikClick();
     void onffziclick();
+    void ileributonclick();
+    void ondtccountclick();
 
     // Shared state of the screens and the link results.
     AppState state;
@@ -72,6 +74,7 @@ public:
     QFrame* dtc = nullptr;
     TDotMatrix5x7 *ekd1 = nullptr, *ekd2 = nullptr, *ekd3 = nullptr, *ekd4 = nullptr;
     QPushButton *silbut = nullptr, *geribut = nullptr;
+    QPushButton* ileribut = nullptr;  // the trouble-code panel's page button
     QFrame* cdtc = nullptr;
     QLabel* Label1 = nullptr;
     TDotMatrix5x7* cdtcd = nullptr;

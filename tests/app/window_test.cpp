@@ -66,7 +66,8 @@ TEST_F(Window, ControlsStackInLayoutOrder) {
     EXPECT_EQ(valueArea[panelCount], "dtc");
     EXPECT_EQ(valueArea[panelCount + 1], "cdtc");
     EXPECT_EQ(childNames(form->dtc),
-              (std::vector<std::string>{"ekd1", "ekd2", "ekd3", "ekd4", "silbut", "geribut"}));
+              (std::vector<std::string>{"ekd1", "ekd2", "ekd3", "ekd4", "silbut", "geribut",
+                                        "ileribut"}));
 }
 
 TEST_F(Window, PlacesAndSizes) {
@@ -84,6 +85,7 @@ TEST_F(Window, PlacesAndSizes) {
         {"pro", {136, 4, 306, 36}},      {"cip", {136, 3, 305, 38}},
         {"dtc", {16, 216, 977, 281}},    {"ekd4", {32, 120, 913, 33}},
         {"silbut", {728, 184, 185, 49}}, {"geribut", {56, 184, 185, 49}},
+        {"ileribut", {392, 184, 185, 49}},
         {"cdtc", {16, 32, 281, 81}},     {"cdtcd", {80, 16, 185, 49}},
         {"rpm", {288, 216, 281, 81}},    {"map", {288, -16, 281, 81}},
         {"rpmd", {88, 16, 145, 49}},     {"frpe", {9, 8, 17, 17}},
