@@ -13,6 +13,7 @@
 #include "link/boxcommands.h"
 #include "link/byteport.h"
 #include "link/elm327.h"
+#include "link/results.h"
 
 // Shows a modal message to the user ("no port"); the program supplies a message box.
 using MessageSink = std::function<void(const std::string& text)>;
@@ -52,8 +53,6 @@ private:
 #endif
 };
 
-constexpr std::uint8_t noPid = 255;
-
 // Names of the six data bytes in replyData.
 namespace reply {
 enum : std::size_t { A = 0, B, C, D, E, F };
@@ -66,7 +65,7 @@ enum : std::size_t { A = 0, B, C, D, E, F };
 class BoxLink {
 public:
     explicit BoxLink(BytePort& port, MsClock clock = steadyMs)
-        : port_(port), box_(*this, port), elm_(*this, port, std::move(clock)) {}
+        : port_(port), box_(port), elm_(port, std::move(clock)) {}
     BoxLink(const BoxLink&) = delete;
     BoxLink& operator=(const BoxLink&) = delete;
 
@@ -89,7 +88,8 @@ public:
     // Opens the port again, quietly (BytePort::reopenPort); the box is asked for first again.
     void reopenPort(std::uint8_t index);
 
-    bool timedOut() const { return searchFailed_ || active_->timedOut(); }
+    // True when the last operation got no answer in time (or the adapter search found none).
+    bool timedOut() const { return timedOut_; }
     BytePort& port() { return port_; }
 
     // Keeps A..F from the frame of frameLength bytes now in rxBuffer when it answers the
@@ -103,7 +103,7 @@ public:
     bool isCan29() const { return protocolMask >= can29First; }
 
     std::uint8_t lastReply = 0;
-    std::array<std::uint8_t, 255> rxBuffer{};
+    std::array<std::uint8_t, maxFrameBytes> rxBuffer{};
     std::array<std::uint8_t, 6> replyData{};  // A..F
     // How many of A..F the answer that last filled replyData carried (0 to 6); a reading
     // that needs more bytes than came has no value in this answer.
@@ -116,6 +116,7 @@ private:
     static constexpr std::uint16_t canFirst = 64;
     static constexpr std::uint16_t can29First = 256;
 
+    std::size_t firstDataIndex() const;
     bool answersRequest(std::uint8_t mode, std::uint8_t pid, std::size_t frameLength) const;
     bool copyReplyData(std::size_t frameLength);
 
@@ -123,5 +124,5 @@ private:
     BoxCommands box_;
     Elm327Commands elm_;
     LinkInterface* active_ = &box_;
-    bool searchFailed_ = false;  // the last operation was an adapter search that found none
+    bool timedOut_ = false;
 };

@@ -7,16 +7,14 @@
 #include "link/byteport.h"
 #include "link/interface.h"
 
-class BoxLink;
-
 class BoxCommands final : public LinkInterface {
 public:
-    BoxCommands(BoxLink& link, BytePort& port) : link_(link), port_(port) {}
+    explicit BoxCommands(BytePort& port) : port_(port) {}
 
-    void pingBox() override;
-    std::uint16_t readBoxIdentity() override;
-    bool obdRequest(std::uint8_t mode, std::uint8_t pid) override;
-    bool timedOut() const override { return port_.timedOut(); }
+    PingRead pingBox() override;
+    IdentityRead readBoxIdentity() override;
+    RequestRead obdRequest(std::uint8_t mode, std::uint8_t pid,
+                           std::uint16_t protocolMask) override;
 
 private:
     // How far one identity command got: the word H * 256 + L when both bytes came, or the
@@ -28,9 +26,9 @@ private:
 
     // Reads one answer byte; a byte that came is kept in lastReply. False on a time-out,
     // which leaves lastReply as it was.
-    bool readReplyByte(std::uint16_t timeoutMs);
-    IdentityWord identityWord(std::uint8_t command, std::uint16_t statusTimeoutMs);
+    bool readReplyByte(std::uint16_t timeoutMs, std::optional<std::uint8_t>& lastReply);
+    IdentityWord identityWord(std::uint8_t command, std::uint16_t statusTimeoutMs,
+                              std::optional<std::uint8_t>& lastReply);
 
-    BoxLink& link_;
     BytePort& port_;
 };

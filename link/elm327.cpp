@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <chrono>
 
-#include "link/Unit3.h"
 #include "link/elmanswer.h"
 
 namespace {
@@ -123,12 +122,11 @@ std::int64_t steadyMs() {
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-Elm327Commands::Elm327Commands(BoxLink& link, BytePort& port, MsClock clock)
-    : link_(link), port_(port), clock_(clock ? std::move(clock) : MsClock(steadyMs)) {}
+Elm327Commands::Elm327Commands(BytePort& port, MsClock clock)
+    : port_(port), clock_(clock ? std::move(clock) : MsClock(steadyMs)) {}
 
 void Elm327Commands::forget() {
     speed_ = 0;
-    timedOut_ = false;
     countDigit_ = false;
     expected_ = {};
 }
@@ -183,87 +181,80 @@ bool Elm327Commands::probe(std::uint32_t rate) {
 
 bool Elm327Commands::find() {
     const std::uint32_t known = speed_;
-    if (known != 0 && probe(known)) {
-        timedOut_ = false;
-        return true;
-    }
+    if (known != 0 && probe(known)) return true;
     for (const std::uint32_t rate : rates) {
         if (rate == known || !probe(rate)) continue;
         speed_ = rate;
-        timedOut_ = false;
         return true;
     }
     port_.setSpeed(known != 0 ? known : 9600);
-    timedOut_ = true;
     return false;
 }
 
-void Elm327Commands::pingBox() {
-    find();
+PingRead Elm327Commands::pingBox() {
+    return {.timedOut = !find(), .lastReply = std::nullopt};
 }
 
 // A setting answers OK; a clone that lacks one answers ?, which only matters for those the
 // frames depend on.
-bool Elm327Commands::setting(std::string_view command, bool mustSayOk) {
+std::optional<bool> Elm327Commands::setting(std::string_view command, bool mustSayOk) {
     const Text t = exchange(command, {settingMs, settingMs, 2 * settingMs, false});
-    if (!t.prompt) {
-        timedOut_ = true;
-        return false;
-    }
+    if (!t.prompt) return std::nullopt;
     return !mustSayOk || hasLine(t.text, "OK");
 }
 
-std::uint16_t Elm327Commands::readBoxIdentity() {
-    timedOut_ = false;
+IdentityRead Elm327Commands::readBoxIdentity() {
+    IdentityRead r;
+    const auto silent = [&r]() -> IdentityRead {
+        r.timedOut = true;
+        return r;
+    };
     countDigit_ = false;
     expected_ = {};
     // A reset first: whatever an earlier program set is gone, and echo is on again.
     const Text reset = exchange("ATZ", {resetMs, settingMs, resetMs + settingMs, false});
-    if (!reset.prompt) {
-        timedOut_ = true;
-        return 0;
-    }
+    if (!reset.prompt) return silent();
     // Echo off (its own echo still comes), linefeeds off, headers on: the frame layout
     // depends on the headers. Adaptive timing and the automatic protocol search are asked
     // for; a clone without adaptive timing still works, only slower.
-    if (!setting("ATE0", false) || !setting("ATL0", false) || !setting("ATH1", true) ||
-        !setting("ATAT1", false) || !setting("ATSP0", true))
-        return 0;
+    struct Setting {
+        std::string_view command;
+        bool mustSayOk;
+    };
+    constexpr Setting settings[] = {
+        {"ATE0", false}, {"ATL0", false}, {"ATH1", true}, {"ATAT1", false}, {"ATSP0", true}};
+    for (const Setting& s : settings) {
+        const std::optional<bool> took = setting(s.command, s.mustSayOk);
+        if (!took) return silent();
+        if (!*took) return r;
+    }
 
     const Text info = exchange("ATI", {settingMs, settingMs, 2 * settingMs, false});
-    if (!info.prompt) {
-        timedOut_ = true;
-        return 0;
-    }
+    if (!info.prompt) return silent();
     std::uint16_t version = versionOf(info.text);
     if (version == 0) version = versionOf(reset.text);
-    link_.firmwareVersion = version;
-    link_.chipNumber = elmChipNumber;
+    r.firmwareVersion = version;
+    r.chipNumber = elmChipNumber;
 
     // The first request lets the adapter find the car's protocol; whether the car answers
     // it, the adapter then names the protocol it found (or none).
     // Clones that search without a word wait silently, so the first byte may take as long.
     const Text first = exchange("0100", {searchMs, requestMs, searchMs, true});
-    if (!first.prompt) {
-        timedOut_ = true;
-        return 0;
-    }
+    if (!first.prompt) return silent();
     const Text number = exchange("ATDPN", {settingMs, settingMs, 2 * settingMs, false});
-    if (!number.prompt) {
-        timedOut_ = true;
-        return 0;
-    }
-    link_.protocolMask = protocolWord(number.text);
-    countDigit_ = link_.firmwareVersion >= countDigitVersion;
-    return link_.protocolMask;
+    if (!number.prompt) return silent();
+    r.protocolMask = protocolWord(number.text);
+    countDigit_ = version >= countDigitVersion;
+    return r;
 }
 
-bool Elm327Commands::obdRequest(std::uint8_t mode, std::uint8_t pid) {
-    timedOut_ = false;
-    return request(mode, pid, countDigit_);
+RequestRead Elm327Commands::obdRequest(std::uint8_t mode, std::uint8_t pid,
+                                       std::uint16_t protocolMask) {
+    return request(mode, pid, protocolMask, countDigit_);
 }
 
-bool Elm327Commands::request(std::uint8_t mode, std::uint8_t pid, bool withCount) {
+RequestRead Elm327Commands::request(std::uint8_t mode, std::uint8_t pid, std::uint16_t protocolMask,
+                                    bool withCount) {
     std::string command = hexByte(mode);
     if (pid != noPid) command += hexByte(pid);
     // A freeze frame request names the frame: number 0, the one the codes stored.
@@ -273,27 +264,27 @@ bool Elm327Commands::request(std::uint8_t mode, std::uint8_t pid, bool withCount
     const bool countSent = withCount && count != 0;
     const std::string sent = countSent ? command + hexByte(count).substr(1) : command;
 
+    RequestRead r;
     const Text t = exchange(sent, {requestMs, requestMs, searchMs, true});
-    if (!t.prompt) {
-        timedOut_ = true;
-        return false;
-    }
+    if (!t.prompt) return r;
     // An adapter that claims 1.3 or later but lacks the count digit: plain requests from now on.
     if (countSent && hasLine(t.text, "?")) {
         countDigit_ = false;
-        return request(mode, pid, false);
+        return request(mode, pid, protocolMask, false);
     }
-    const ElmAnswer answer = readElmAnswer(t.text, sent, elmFamily(link_.protocolMask), mode, pid);
-    if (answer.outcome == ElmOutcome::failed) {
-        timedOut_ = true;
-        return false;
+    const ElmAnswer answer = readElmAnswer(t.text, sent, elmFamily(protocolMask), mode, pid);
+    if (answer.outcome == ElmOutcome::failed) return r;
+    if (answer.outcome == ElmOutcome::refused) {
+        r.outcome = RequestOutcome::refused;
+        return r;
     }
-    if (answer.outcome == ElmOutcome::refused) return false;
     // As many answers as came to the plain request are worth waiting for next time.
     if (byPid && !countSent && answer.frameLines >= 1 && answer.frameLines <= 15)
         expected_[mode - 1u][pid] = static_cast<std::uint8_t>(answer.frameLines);
 
-    std::copy(answer.frame.begin(), answer.frame.end(), link_.rxBuffer.begin());
-    link_.lastReply = static_cast<std::uint8_t>(answer.frame.size());
-    return link_.takeFrame(mode, pid, answer.frame.size());
+    r.outcome = RequestOutcome::frame;
+    r.length = std::min(answer.frame.size(), r.frame.size());
+    std::copy_n(answer.frame.begin(), r.length, r.frame.begin());
+    r.lastReply = static_cast<std::uint8_t>(r.length);
+    return r;
 }

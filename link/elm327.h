@@ -1,18 +1,17 @@
 // An ELM327 adapter (the genuine chip, its clones and compatible chips) behind the link's
 // operations: its text commands over the same byte port, its answers put into the box's
-// results and frame layout.
+// frame layout.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "link/byteport.h"
 #include "link/interface.h"
-
-class BoxLink;
 
 // Milliseconds of a steady clock. The waits of the adapter's answers are bounded by it as a
 // whole, not only byte by byte; tests hand in the simulator's virtual clock.
@@ -21,14 +20,14 @@ std::int64_t steadyMs();
 
 class Elm327Commands final : public LinkInterface {
 public:
-    Elm327Commands(BoxLink& link, BytePort& port, MsClock clock);
+    Elm327Commands(BytePort& port, MsClock clock);
 
     // The adapter at the rate it was found at (then at the others): is it still there?
-    void pingBox() override;
+    PingRead pingBox() override;
     // Initialises the adapter, reads its version and lets it find the car's protocol.
-    std::uint16_t readBoxIdentity() override;
-    bool obdRequest(std::uint8_t mode, std::uint8_t pid) override;
-    bool timedOut() const override { return timedOut_; }
+    IdentityRead readBoxIdentity() override;
+    RequestRead obdRequest(std::uint8_t mode, std::uint8_t pid,
+                           std::uint16_t protocolMask) override;
 
     // Looks for an adapter at the rates such adapters use, the one it was last found at
     // first. True when one answered; the port then stays at its rate. Otherwise the port
@@ -58,13 +57,13 @@ private:
     bool probe(std::uint32_t rate);
     Text exchange(std::string_view command, const Patience& patience);
     Text readText(const Patience& patience);
-    bool setting(std::string_view command, bool mustSayOk);
-    bool request(std::uint8_t mode, std::uint8_t pid, bool withCount);
+    // Whether the setting took; nothing when no prompt came in time.
+    std::optional<bool> setting(std::string_view command, bool mustSayOk);
+    RequestRead request(std::uint8_t mode, std::uint8_t pid, std::uint16_t protocolMask,
+                        bool withCount);
 
-    BoxLink& link_;
     BytePort& port_;
     MsClock clock_;
-    bool timedOut_ = false;
     std::uint32_t speed_ = 0;  // 0: no adapter found on this port yet
     // The answer count digit (v1.3 on): the adapter stops waiting once that many answers
     // came. Learnt per mode 1 and mode 2 PID from a plain request; 0 while unknown.
