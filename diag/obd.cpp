@@ -17,7 +17,7 @@ void readBitmap(diag::StepContext& context, std::uint8_t mode, std::uint8_t pid,
 }  // namespace
 
 std::span<const std::uint8_t> answerFrame(const BoxLink& link) {
-    return {link.rxBuffer.data(), link.lastReply};
+    return {link.rxBuffer.data(), link.frameLength};
 }
 
 FrameLayout frameLayout(const BoxLink& link) {
