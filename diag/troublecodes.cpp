@@ -81,7 +81,7 @@ void clearCodesStep(StepContext& context) {
     // The codes stay: the panel stays open and says why.
     const PanelTexts& texts = context.state.panelTexts;
     PanelText why = PanelText::clearRefused;
-    if (link.timedOut() || !answer.answered)
+    if (link.timedOut())
         why = PanelText::clearNoAnswer;
     else if (answer.negativeCode == conditionsNotCorrect)
         why = PanelText::clearRefusedRunning;
