@@ -11,8 +11,8 @@
 #include "Unit1.h"
 #include "charset.h"
 #include "clickfilter.h"
-#include "diag/paneltexts.h"
 #include "clicklabel.h"
+#include "diag/paneltexts.h"
 #include "scheme.h"
 #include "widgets.h"
 

@@ -55,8 +55,7 @@ std::optional<CodeList> codesOfAnswer(std::span<const std::uint8_t> frame, Frame
 // data bytes of each frame in turn (the frame's sequence number dropped). None when the
 // frame does not answer it or ends before its message does.
 std::optional<std::vector<std::uint8_t>> vehicleInfoData(std::span<const std::uint8_t> frame,
-                                                         FrameLayout layout,
-                                                         std::uint8_t infoType);
+                                                         FrameLayout layout, std::uint8_t infoType);
 
 // Info types 01..20 the car supports, from the data of info type 00 (the count of data
 // items first where the car sends one); none when fewer than four bytes came.

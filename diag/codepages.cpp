@@ -117,13 +117,14 @@ void showCodes(StepContext& context, PanelText range, PanelText none, bool alway
     if (!alwaysSayWhich && !panel.paging && announced == codes.size()) {
         status.setValue(blankRow);
     } else if (codes.empty()) {
-        status.setValue(announced == 0 ? s.panelTexts[none]
-                                       : fillIn(s.panelTexts[range], {"0", "0", std::to_string(announced)}));
+        status.setValue(announced == 0
+                            ? s.panelTexts[none]
+                            : fillIn(s.panelTexts[range], {"0", "0", std::to_string(announced)}));
     } else {
         const std::size_t last = std::min(panel.first + codesPerPage, codes.size());
-        status.setValue(fillIn(s.panelTexts[range], {std::to_string(panel.first + 1),
-                                                     std::to_string(last),
-                                                     std::to_string(announced)}));
+        status.setValue(fillIn(
+            s.panelTexts[range],
+            {std::to_string(panel.first + 1), std::to_string(last), std::to_string(announced)}));
     }
 }
 
@@ -206,8 +207,7 @@ struct PageRow {
 constexpr std::array<PageRow, 4> pages{{
     {CodePage::stored, readStored, showStored, demoStored, PanelText::noStored},
     {CodePage::pending, readPending, showPending, demoPending, PanelText::noPending},
-    {CodePage::readiness, readReadiness, showReadiness, demoReadiness,
-     PanelText::readinessTitle},
+    {CodePage::readiness, readReadiness, showReadiness, demoReadiness, PanelText::readinessTitle},
     {CodePage::identity, readIdentity, showIdentity, demoIdentity, PanelText::identityTitle},
 }};
 

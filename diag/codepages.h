@@ -26,10 +26,10 @@ struct VehicleIdentity {
 // What the panel shows and what the car answered for it.
 struct CodePanel {
     CodePage page = CodePage::stored;
-    bool paging = false;     // the page button is there
-    bool supported = true;   // the car answered the page's request
-    CodeList codes;          // of the stored or pending page
-    std::size_t first = 0;   // the first of them on the rows
+    bool paging = false;    // the page button is there
+    bool supported = true;  // the car answered the page's request
+    CodeList codes;         // of the stored or pending page
+    std::size_t first = 0;  // the first of them on the rows
     Readiness readiness;
     VehicleIdentity identity;
 };

@@ -62,9 +62,7 @@ inline constexpr std::array<const char*, panelTextCount> panelTextDefaults{
 struct PanelTexts {
     std::array<std::string, panelTextCount> lines = defaults();
 
-    const std::string& operator[](PanelText t) const {
-        return lines[static_cast<std::size_t>(t)];
-    }
+    const std::string& operator[](PanelText t) const { return lines[static_cast<std::size_t>(t)]; }
     const std::string& name(Monitor m) const {
         return lines[static_cast<std::size_t>(PanelText::firstMonitorName) +
                      static_cast<std::size_t>(m)];

@@ -33,11 +33,10 @@ constexpr std::size_t maxFrame = 255;
 
 // The engine's answer on CAN: the identifier, then a single frame padded with the car's
 // filler, the whole message after its length, or the first frame of a longer one alone.
-std::vector<std::uint8_t> onCan(Bus bus, const Message& message, std::uint8_t filler,
-                                bool whole) {
-    std::vector<std::uint8_t> frame =
-        bus == Bus::can11 ? std::vector<std::uint8_t>{0x07, 0xE8}
-                          : std::vector<std::uint8_t>{0x18, 0xDA, 0xF1, 0x10};
+std::vector<std::uint8_t> onCan(Bus bus, const Message& message, std::uint8_t filler, bool whole) {
+    std::vector<std::uint8_t> frame = bus == Bus::can11
+                                          ? std::vector<std::uint8_t>{0x07, 0xE8}
+                                          : std::vector<std::uint8_t>{0x18, 0xDA, 0xF1, 0x10};
     std::vector<std::uint8_t> data;
     if (message.size() <= 7) {
         data = canSingleFrame(message, filler);

@@ -106,7 +106,7 @@ Vehicle petrolIso9141() {
     v.freezePids = {0x02, 0x04, 0x05, 0x0C, 0x0D, 0x11};
     v.freezeValues = {
         {0x04, {0x80}}, {0x05, {0x78}}, {0x0C, {0x1A, 0xF8}}, {0x0D, {0x37}}, {0x11, {0x40}}};
-    v.pendingCodes = {0x0171};            // system too lean, not yet confirmed
+    v.pendingCodes = {0x0171};  // system too lean, not yet confirmed
     v.vin = "VF7PETROL0M000042";
     v.calibrationIds = {"PETROL-ECU-0106"};
     v.responseUs = 30000;  // ISO 9141-2 answers within its 25..50 ms window

@@ -146,30 +146,64 @@ TEST(Readiness, SparkAndCompressionMonitorsFromBytesBToD) {
     const Row rows[] = {
         // Spark: misfire, fuel, components, catalyst, evaporative system, oxygen sensor and
         // heater, all complete.
-        {0x07, 0x65, 0x00, false,
-         {{misfire, true}, {fuelSystem, true}, {components, true}, {catalyst, true},
-          {evaporative, true}, {oxygenSensor, true}, {oxygenSensorHeater, true}}},
+        {0x07,
+         0x65,
+         0x00,
+         false,
+         {{misfire, true},
+          {fuelSystem, true},
+          {components, true},
+          {catalyst, true},
+          {evaporative, true},
+          {oxygenSensor, true},
+          {oxygenSensorHeater, true}}},
         // Misfire not complete (B bit 4), catalyst and oxygen sensor not complete (D).
-        {0x17, 0x65, 0x21, false,
-         {{misfire, false}, {fuelSystem, true}, {components, true}, {catalyst, false},
-          {evaporative, true}, {oxygenSensor, false}, {oxygenSensorHeater, true}}},
+        {0x17,
+         0x65,
+         0x21,
+         false,
+         {{misfire, false},
+          {fuelSystem, true},
+          {components, true},
+          {catalyst, false},
+          {evaporative, true},
+          {oxygenSensor, false},
+          {oxygenSensorHeater, true}}},
         // Every spark monitor, the incomplete bits of unsupported ones ignored.
-        {0x01, 0xFF, 0x80, false,
-         {{misfire, true}, {catalyst, true}, {heatedCatalyst, true}, {evaporative, true},
-          {secondaryAir, true}, {acRefrigerant, true}, {oxygenSensor, true},
-          {oxygenSensorHeater, true}, {egr, false}}},
+        {0x01,
+         0xFF,
+         0x80,
+         false,
+         {{misfire, true},
+          {catalyst, true},
+          {heatedCatalyst, true},
+          {evaporative, true},
+          {secondaryAir, true},
+          {acRefrigerant, true},
+          {oxygenSensor, true},
+          {oxygenSensorHeater, true},
+          {egr, false}}},
         {0x60, 0x00, 0xFF, false, {}},
         // Compression ignition (B bit 3): the same bits name other monitors; the reserved
         // bits 2 and 4 name none.
-        {0x0F, 0xEB, 0x42, true,
-         {{misfire, true}, {fuelSystem, true}, {components, true}, {nmhcCatalyst, true},
-          {noxAftertreatment, false}, {boostPressure, true}, {exhaustGasSensor, true},
-          {particulateFilter, false}, {egr, true}}},
+        {0x0F,
+         0xEB,
+         0x42,
+         true,
+         {{misfire, true},
+          {fuelSystem, true},
+          {components, true},
+          {nmhcCatalyst, true},
+          {noxAftertreatment, false},
+          {boostPressure, true},
+          {exhaustGasSensor, true},
+          {particulateFilter, false},
+          {egr, true}}},
         {0x4C, 0x14, 0x14, true, {{components, false}}},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(testing::Message() << std::hex << int(row.b) << " " << int(row.c) << " "
-                                        << int(row.d));
+        SCOPED_TRACE(testing::Message()
+                     << std::hex << int(row.b) << " " << int(row.c) << " " << int(row.d));
         const Readiness r = readinessOf(row.b, row.c, row.d);
         EXPECT_EQ(r.compressionIgnition, row.compression);
         ASSERT_EQ(r.monitors.size(), row.monitors.size());
@@ -265,8 +299,15 @@ TEST(AnswerOf, PositiveNegativeOrNone) {
         {{0x48, 0x6B, 0x10, 0x44, 0xFF}, FrameLayout::older, true, true, -1},
         {{0x48, 0x6B, 0x10, 0x7F, 0x04, 0x22, 0x00}, FrameLayout::older, true, false, 0x22},
         {{0x07, 0xE8, 0x03, 0x7F, 0x04, 0x22, 0x55, 0x55, 0x55, 0x55, 0x55},
-         FrameLayout::can11, true, false, 0x22},
-        {{0x18, 0xDA, 0xF1, 0x10, 0x01, 0x44, 0, 0, 0, 0, 0, 0}, FrameLayout::can29, true, true, -1},
+         FrameLayout::can11,
+         true,
+         false,
+         0x22},
+        {{0x18, 0xDA, 0xF1, 0x10, 0x01, 0x44, 0, 0, 0, 0, 0, 0},
+         FrameLayout::can29,
+         true,
+         true,
+         -1},
         // A negative answer to another request is none to this one.
         {{0x48, 0x6B, 0x10, 0x7F, 0x03, 0x22, 0x00}, FrameLayout::older, false, false, -1},
         {{0x48, 0x6B, 0x10, 0x43, 0x01, 0x00, 0, 0, 0, 0, 0}, FrameLayout::older, false, false, -1},

@@ -70,12 +70,12 @@ TEST_F(CodePages, EveryPageInTurnAndBackToTheFirst) {
         EXPECT_EQ(requests(7), pendingAsked + 1);
         turn();
         // Misfire, catalyst, evaporative system and oxygen sensor not complete.
-        EXPECT_EQ(rows(), (Rows{"MIS   INC   FUEL  OK    CCM   OK    CAT   INC",
-                                "EVAP  INC   O2S   INC   HTR   OK", " ",
-                                "Monitors not complete: 4"}));
-        turn();
         EXPECT_EQ(rows(),
-                  (Rows{"VIN   VF7PETROL0M000042", "CALID PETROL-ECU-0106", " ", "Vehicle identity"}));
+                  (Rows{"MIS   INC   FUEL  OK    CCM   OK    CAT   INC",
+                        "EVAP  INC   O2S   INC   HTR   OK", " ", "Monitors not complete: 4"}));
+        turn();
+        EXPECT_EQ(rows(), (Rows{"VIN   VF7PETROL0M000042", "CALID PETROL-ECU-0106", " ",
+                                "Vehicle identity"}));
         EXPECT_EQ(requests(9, 0x02), vinAsked + 1);
         EXPECT_EQ(requests(9, 0x04), requests(9, 0x00));
         turn();
@@ -162,8 +162,8 @@ TEST_F(CodePages, DieselMonitorsAndTwoCalibrationIds) {
     EXPECT_EQ(rows(), (Rows{" ", " ", " ", "No pending codes"}));
     turn();
     EXPECT_EQ(rows(), (Rows{"MIS   OK    FUEL  OK    CCM   OK    NMHC  OK",
-                            "NOX   INC   BOOST OK    EGS   OK    PM    INC",
-                            "EGR   OK", "Monitors not complete: 2"}));
+                            "NOX   INC   BOOST OK    EGS   OK    PM    INC", "EGR   OK",
+                            "Monitors not complete: 2"}));
     turn();
     EXPECT_EQ(rows(), (Rows{"VIN   WDB9066331S000087", "CALID DIESEL-CAL-4711",
                             "CALID DIESEL-TCM-0815", "Vehicle identity"}));
@@ -235,8 +235,8 @@ TEST_F(DemoPages, EveryKindWithFixedContent) {
     runTicks(1);
     EXPECT_EQ(screenState(), ScreenState::demoCode);
     EXPECT_TRUE(pageButtonShown());
-    EXPECT_EQ(rows(), (Rows{"P0100 Mass air flow sensor circuit", " ", " ",
-                            "Stored codes 1-1 of 1"}));
+    EXPECT_EQ(rows(),
+              (Rows{"P0100 Mass air flow sensor circuit", " ", " ", "Stored codes 1-1 of 1"}));
     turn();
     EXPECT_EQ(screenState(), ScreenState::demoPageShown);
     EXPECT_EQ(form->ekd1->Value().substr(0, 6), "P0401 ");
@@ -245,8 +245,8 @@ TEST_F(DemoPages, EveryKindWithFixedContent) {
     EXPECT_EQ(form->ekd4->Value(), "Monitors not complete: 2");
     EXPECT_EQ(form->ekd2->Value().substr(0, 9), "NOX   INC");
     turn();
-    EXPECT_EQ(rows(), (Rows{"VIN   VF1DEM0CAR0000001", "CALID DEMO-CAL-0106", " ",
-                            "Vehicle identity"}));
+    EXPECT_EQ(rows(),
+              (Rows{"VIN   VF1DEM0CAR0000001", "CALID DEMO-CAL-0106", " ", "Vehicle identity"}));
     turn();
     EXPECT_EQ(screenState(), ScreenState::demoCode);
     EXPECT_EQ(form->ekd1->Value(), "P0100 Mass air flow sensor circuit");
