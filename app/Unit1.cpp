@@ -8,6 +8,7 @@
 
 #include "diag/codepages.h"
 #include "diag/steps.h"
+#include "diag/trendview.h"
 #include "layout.h"
 #include "menutext.h"
 #include "screens.h"
@@ -71,7 +72,7 @@ TForm1::TForm1(BytePort& port, Sleeper sleeper, UserMessages& messages, QWidget*
       link(paintingPort_),
       sleep(std::move(sleeper)),
       messages(messages),
-      context_{screen_, state, link, sleep, messages} {
+      context_{screen_, state, link, sleep, messages, clock, history} {
     buildWindow(*this);
     screen_ = screenView();
     Timer1 = new QTimer(this);
@@ -111,6 +112,7 @@ diag::Screen TForm1::screenView() {
     s.pageButton = ileribut;
     s.cdtc = cdtc;
     s.cdtcd = cdtcd;
+    s.trend = trend;
     return s;
 }
 
@@ -166,6 +168,11 @@ void TForm1::tamamclick() {
 }
 
 void TForm1::gericlick() {
+    // Back from a trend is back to the panels, on the same screen.
+    if (diag::trendOpen(context_)) {
+        diag::closeTrend(context_);
+        return;
+    }
     switch (state.screenState) {
         case ScreenState::connectScreen:
         case ScreenState::noConnection:
@@ -189,6 +196,7 @@ void TForm1::gericlick() {
 }
 
 void TForm1::onmiliclk() {
+    diag::closeTrend(context_);
     // The demo code screen writes the first row only: rows a page left are blanked here.
     const CodePanel& panel = state.codePanel;
     if (state.demoMode && (panel.paging || panel.page != CodePage::stored))
@@ -200,6 +208,7 @@ void TForm1::onmiliclk() {
 
 // The count display opens the same panel, lamp lit or not, with its pages.
 void TForm1::ondtccountclick() {
+    diag::closeTrend(context_);
     dtc->show();
     state.screenState = diag::openCodePanel(state, true);
 }
@@ -222,7 +231,25 @@ void TForm1::silbutonclick() {
 }
 
 void TForm1::onffziclick() {
+    diag::closeTrend(context_);
     state.screenState = state.demoMode ? ScreenState::demoFreeze : ScreenState::freezeBitmaps;
+}
+
+// The live values and the demo's: any reading's display but the code count's, whose click
+// belongs to the trouble codes.
+void TForm1::ondisplayclick(PanelId id) {
+    if (id == PanelId::dtcc) {
+        ondtccountclick();
+        return;
+    }
+    const bool valuesShown =
+        state.screenState == ScreenState::livePoll || state.screenState == ScreenState::demoValues;
+    if (!valuesShown || id == PanelId::dtcc || diag::trendOpen(context_)) return;
+    diag::openTrend(context_, id);
+}
+
+void TForm1::ontrendclick() {
+    diag::closeTrend(context_);
 }
 
 void TForm1::cikClick() {

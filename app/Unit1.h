@@ -10,7 +10,9 @@
 #include "clicklabel.h"
 #include "controls/Seven.h"
 #include "controls/dmatrix.h"
+#include "controls/trend.h"
 #include "diag/context.h"
+#include "diag/history.h"
 #include "diag/panels.h"
 #include "diag/state.h"
 #include "diag/userio.h"
@@ -37,12 +39,18 @@ public:
     void onffziclick();
     void ileributonclick();
     void ondtccountclick();
+    // A click on a reading's display opens its trend; a click on the trend closes it.
+    void ondisplayclick(PanelId id);
+    void ontrendclick();
 
     // Shared state of the screens and the link results.
     AppState state;
     BoxLink link;
     Sleeper sleep;
     UserMessages& messages;
+    // Milliseconds of the readings' history (tests set the simulator's clock).
+    MsClock clock = steadyMs;
+    LiveHistory history;
 
     // What the steps see of the window: filled once the controls are built.
     diag::StepContext& context() { return context_; }
@@ -78,6 +86,7 @@ public:
     QFrame* cdtc = nullptr;
     QLabel* Label1 = nullptr;
     TDotMatrix5x7* cdtcd = nullptr;
+    TTrend* trend = nullptr;
 
 protected:
     // A close request from the window manager, the title bar or the desktop's session end

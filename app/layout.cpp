@@ -10,7 +10,6 @@
 
 #include "Unit1.h"
 #include "charset.h"
-#include "clickfilter.h"
 #include "clicklabel.h"
 #include "diag/paneltexts.h"
 #include "scheme.h"
@@ -104,6 +103,7 @@ constexpr Box valueArea{8, -8, 1009, 481};
 constexpr Box menuArea{8, 480, 1009, 225};
 constexpr Box codePanel{16, 216, 977, 281};
 constexpr Box freezeCodePanel{16, 32, 281, 81};
+constexpr Box trendPlace{24, 24, 961, 433};  // the slot grid's area
 
 QFrame* makeBevel(QWidget* parent, const char* name, Box box) {
     auto* b = named(new QFrame(parent), name);
@@ -226,19 +226,21 @@ void buildFreezeCodePanel(TForm1& form) {
     form.cdtc->hide();
 }
 
-// The trouble-code count panel, its display and labels alike, opens the trouble-code panel.
-void makeCountClickable(TForm1& form) {
-    QFrame* count = form.panel(PanelId::dtcc).panel;
-    onClick(*count, [&form] { form.ondtccountclick(); });
-    count->setCursor(Qt::PointingHandCursor);
+// Over the slot grid, raised above the panels while it is shown.
+void buildTrend(TForm1& form) {
+    form.trend = named(new TTrend(form.Panel3), "trend");
+    form.trend->setGeometry(trendPlace.rect());
+    form.trend->setCursor(Qt::PointingHandCursor);
+    QObject::connect(form.trend, &TTrend::clicked, &form, &TForm1::ontrendclick);
+    form.trend->hide();
 }
 
 void buildValueArea(TForm1& form) {
     form.Panel3 = makePanel(&form, "Panel3", valueArea.rect(), buttonText());
     buildValuePanels(form);
-    makeCountClickable(form);
     buildCodePanel(form);
     buildFreezeCodePanel(form);
+    buildTrend(form);
     form.Panel3->hide();
 }
 

@@ -5,6 +5,7 @@
 
 #include "controls/dmatrix.h"
 #include "diag/context.h"
+#include "diag/history.h"
 #include "diag/indicators.h"
 
 const std::array<std::string_view, 4> bannerLines{
@@ -47,6 +48,8 @@ void bannerStep(diag::StepContext& context) {
 void startScreenStep(diag::StepContext& context) {
     diag::Screen& screen = context.screen;
     context.state.demoMode = false;
+    // Live data and the demo each begin their history afresh.
+    context.history.clear();
     screen.tamam->show();
     screen.geri->hide();
     screen.Panel3->hide();

@@ -128,5 +128,10 @@ ValuePanel makeValuePanel(QWidget* valueArea, const PanelRow& row) {
 }  // namespace
 
 void buildValuePanels(TForm1& form) {
-    for (const PanelRow& row : panelRows) form.panel(row.id) = makeValuePanel(form.Panel3, row);
+    for (const PanelRow& row : panelRows) {
+        form.panel(row.id) = makeValuePanel(form.Panel3, row);
+        const PanelId id = row.id;
+        QObject::connect(form.panel(id).display, &TSevenSegment::clicked, &form,
+                         [&form, id] { form.ondisplayclick(id); });
+    }
 }

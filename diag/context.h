@@ -17,6 +17,8 @@ class QLabel;
 class QPushButton;
 class QWidget;
 class TDotMatrix5x7;
+class TTrend;
+class LiveHistory;
 
 namespace diag {
 
@@ -47,6 +49,7 @@ struct Screen {
     QPushButton* pageButton = nullptr;         // turns the panel's pages
     QFrame* cdtc = nullptr;                    // the freeze frame's code panel
     TDotMatrix5x7* cdtcd = nullptr;            // its code
+    TTrend* trend = nullptr;                   // a reading's trend, over the panels
 
     ValuePanel& panel(PanelId id) { return panels[static_cast<std::size_t>(id)]; }
 };
@@ -57,6 +60,8 @@ struct StepContext {
     BoxLink& link;
     Sleeper& sleep;
     UserMessages& messages;
+    const MsClock& clock;  // milliseconds, for the readings' history
+    LiveHistory& history;  // the last minute of every reading
 };
 
 // Shows menu text group 1..6 on dis1..dis4.

@@ -8,10 +8,12 @@
 #include "controls/dmatrix.h"
 #include "decode.h"
 #include "format.h"
+#include "history.h"
 #include "indicators.h"
 #include "layout.h"
 #include "readings.h"
 #include "steps.h"
+#include "trendview.h"
 #include "troublecodes.h"
 
 namespace {
@@ -74,7 +76,10 @@ void demoValuesStep(StepContext& context) {
         if (showIfUnticked(panel)) continue;
         const std::uint32_t drawn = s.demoRandom.below(reading.range);
         panel.display->setValue(formatFixed(drawn, 4, reading.decimals));
+        context.history.record(reading.panel, context.clock(), drawn,
+                               {0, double(reading.range - 1), reading.decimals});
     }
+    refreshTrend(context);
     context.sleep(valuePauseMs);
 }
 

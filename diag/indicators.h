@@ -7,4 +7,6 @@ struct Screen;
 }
 
 void showLamp(diag::Screen& screen, bool lit);
+// The car no longer reports the lamp: shown greyed, whatever it was, and not clickable.
+void showLampUnknown(diag::Screen& screen);
 void showFreezeMarker(diag::Screen& screen, bool stored);

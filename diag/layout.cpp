@@ -9,6 +9,7 @@
 #include "decode.h"
 #include "readings.h"
 #include "steps.h"
+#include "trendview.h"
 
 namespace {
 
@@ -53,6 +54,7 @@ void placePanel(AppState& state, QWidget& panel) {
 
 void clearValueArea(diag::StepContext& context) {
     diag::Screen& screen = context.screen;
+    diag::closeTrend(context);
     screen.dtc->hide();
     // A display keeps its text while hidden; placed again it would show what another screen,
     // or an earlier connection, read. Dark until this screen writes it.
@@ -62,6 +64,7 @@ void clearValueArea(diag::StepContext& context) {
     }
     screen.cdtc->hide();
     screen.cdtcd->setValue(blankText);
+    context.state.freshAtMs = {};
     context.state.slotCount = 0;
 }
 

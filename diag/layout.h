@@ -17,8 +17,9 @@ void slotPosition(AppState& state, std::uint8_t slot);
 // Takes the next slot for `panel`: slotCount + 1, moved there and shown.
 void placePanel(AppState& state, QWidget& panel);
 
-// The start of every layout of the value area: hides the trouble code panel, the 22 value
-// panels and the freeze frame's code panel, darkens their displays and frees every slot.
+// The start of every layout of the value area: closes a reading's trend, hides the trouble
+// code panel, the 22 value panels and the freeze frame's code panel, darkens their displays and
+// frees every slot.
 void clearValueArea(diag::StepContext& context);
 
 // Places the panels of the supported readings in the reading table's order and writes the

@@ -47,6 +47,10 @@ struct Reading {
     int decimals;
     Place place;
     FuelText fuel;
+    // The range its trend is drawn over, in the display's units: what the formula can give,
+    // but for engine speed the range engines turn in.
+    double low;
+    double high;
 };
 
 // The one table of readings: 25 rows in PID order, PID 01 first. It is the poll order and

@@ -9,6 +9,7 @@
 #include "codepages.h"
 #include "demorandom.h"
 #include "paneltexts.h"
+#include "panels.h"
 #include "screenstate.h"
 
 struct AppState {
@@ -44,4 +45,11 @@ struct AppState {
     std::string dtcChars;  // five characters of the code last formatted
     bool dtcFound = false;
     std::uint16_t freezeDtc = 0;
+
+    // When each live display last got a fresh value, by the clock of the step context; none
+    // while it shows no live value (not written on this visit of the screen, or dashed).
+    std::array<std::optional<std::int64_t>, panelCount> freshAtMs{};
+
+    // The reading whose trend covers the value area; none while the panels show.
+    std::optional<PanelId> trendPanel;
 };

@@ -30,6 +30,7 @@ void printHelp() {
         "                   [--log FILE] [--kernel-tty] [--can-filler HEX]\n"
         "                   [--interface box|elm327] [--baud N] [--elm-version X.Y]\n"
         "                   [--second-ecu] [--chip N] [--firmware N]\n"
+        "                   [--ignition-off-after N]\n"
         "\n"
         "Serves a simulated OBD interface box with a car behind it on a pseudo-terminal and\n"
         "links it as DIR/COM<N>, where the tester looks for its port (COM1 for the port digit\n"
@@ -79,6 +80,10 @@ void printHelp() {
         "                  the engine runs: the car refuses to clear its codes (7F 04 22)\n"
         "  --first-frame-only\n"
         "                  a box that passes only the first bus frame of a longer answer\n"
+        "  --ignition-off-after N\n"
+        "                  the car answers its first N (1 to 1000000) OBD requests, then\n"
+        "                  none, as when the ignition is switched off: the box refuses each\n"
+        "                  request, the ELM327 says NO DATA\n"
         "  --help          this text\n");
 }
 
@@ -101,6 +106,7 @@ struct Args {
     bool kernelTty = false;
     bool engineRunning = false;
     bool firstFrameOnly = false;
+    unsigned long ignitionOffAfter = 0;  // 0: the ignition stays on
 };
 
 // "1.5", "2.1", "1.4b": a digit, a dot, a digit, and maybe a letter.
@@ -154,6 +160,9 @@ bool parse(int argc, char** argv, Args& args, bool& help) {
             args.firstFrameOnly = true;
         } else if (a == "--protocol" && hasValue) {
             if (!parseNumber("--protocol", argv[++i], 1, 65535, args.protocol)) return false;
+        } else if (a == "--ignition-off-after" && hasValue) {
+            if (!parseNumber("--ignition-off-after", argv[++i], 1, 1000000, args.ignitionOffAfter))
+                return false;
         } else if (a == "--late" && hasValue) {
             if (!parseNumber("--late", argv[++i], 1, 10000, args.lateMs)) return false;
         } else if (a == "--can-filler" && hasValue) {
@@ -230,6 +239,7 @@ int main(int argc, char** argv) {
     if (args.protocol != 0) vehicle.protocolMask = static_cast<std::uint16_t>(args.protocol);
     vehicle.canFiller = args.canFiller;
     vehicle.engineRunning = args.engineRunning;
+    vehicle.ignitionOffAfter = args.ignitionOffAfter;
     if (args.chip != 0) vehicle.chipNumber = static_cast<std::uint16_t>(args.chip);
     if (args.firmware >= 0) vehicle.firmwareVersion = static_cast<std::uint16_t>(args.firmware);
     if (args.still) {

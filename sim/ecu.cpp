@@ -130,11 +130,16 @@ std::uint8_t j1850Crc(const std::vector<std::uint8_t>& bytes) {
     return static_cast<std::uint8_t>(~crc);
 }
 
+bool ignitionOff(const Vehicle& v) {
+    return v.ignitionOffAfter != 0 && v.requestsHeard > v.ignitionOffAfter;
+}
+
 }  // namespace
 
 std::vector<Message> engineMessages(Vehicle& v, const std::vector<std::uint8_t>& request, bool can,
                                     double ms) {
-    if (request.empty()) return {};
+    ++v.requestsHeard;
+    if (request.empty() || ignitionOff(v)) return {};
     const std::uint8_t mode = request[0];
     switch (mode) {
         case 0x01: {
@@ -194,7 +199,8 @@ std::vector<Message> engineMessages(Vehicle& v, const std::vector<std::uint8_t>&
 
 std::vector<Message> gearboxMessages(const Vehicle& v, const std::vector<std::uint8_t>& request,
                                      bool can, double ms) {
-    if (request.empty()) return {};
+    // Asked after the engine, which counted the request.
+    if (request.empty() || ignitionOff(v)) return {};
     const std::uint8_t mode = request[0];
     if (mode == 0x03 && request.size() == 1) return troubleCodes({}, can);
     if (mode == 0x07 && request.size() == 1) return troubleCodes({}, can, 0x47);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -63,6 +64,11 @@ struct Vehicle {
     // The byte that fills a CAN frame's unused data bytes. ECUs differ: 00, 55, AA and CC
     // are all common.
     std::uint8_t canFiller = 0x00;
+
+    // The ignition is switched off once the car has heard this many OBD requests: from then
+    // on no control unit answers (0: it stays on). requestsHeard counts them.
+    std::size_t ignitionOffAfter = 0;
+    std::size_t requestsHeard = 0;
 };
 
 // The eight support bytes of PIDs 01..20 (bytes 0..3) and 21..40 (bytes 4..7) for a set.

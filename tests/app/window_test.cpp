@@ -60,11 +60,12 @@ TEST_F(Window, ControlsStackInLayoutOrder) {
         (std::vector<std::string>{"dis1", "dis2", "dis3", "dis4", "mil", "mili", "ffz", "tamam",
                                   "geri", "prop", "tipp", "motp", "chipp", "cik", "ffzi"}));
     std::vector<std::string> valueArea = childNames(form->Panel3);
-    ASSERT_EQ(valueArea.size(), panelCount + 2);
+    ASSERT_EQ(valueArea.size(), panelCount + 3);
     for (std::size_t i = 0; i < panelCount; ++i)
         EXPECT_EQ(valueArea[i], form->panels[i].panel->objectName().toStdString());
     EXPECT_EQ(valueArea[panelCount], "dtc");
     EXPECT_EQ(valueArea[panelCount + 1], "cdtc");
+    EXPECT_EQ(valueArea[panelCount + 2], "trend");  // over the panels while it is shown
     EXPECT_EQ(childNames(form->dtc), (std::vector<std::string>{"ekd1", "ekd2", "ekd3", "ekd4",
                                                                "silbut", "geribut", "ileribut"}));
 }

@@ -1,3 +1,7 @@
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "diag/car_fixture.h"
@@ -222,6 +226,136 @@ TEST_F(LivePoll, PetrolCarShowsLiveValuesAfterConnecting) {
     EXPECT_EQ(form->state.freezeDtc, 0x0100);
     EXPECT_EQ(shown(P::iat), "  25");
     EXPECT_EQ(shown(P::o2b1s2), "0.700");
+}
+
+}  // namespace
+
+namespace {
+
+// Readings that stopped coming: once a display has had no fresh value for two seconds it
+// shows dashes, and the lamp shows that its state is unknown, until the car answers again.
+class StaleReadings : public LivePoll {
+protected:
+    // On the live data screen of the petrol car, its first pass shown.
+    StaleReadings() : carPids(box.vehicle().mode1Pids) {
+        connect();
+        runTicks(1);
+    }
+    // The readings the petrol car's pass shows.
+    static constexpr P live[] = {P::dtcc, P::load, P::ect, P::rpm, P::iat, P::o2b1s2};
+
+    void switchIgnitionOff() { box.vehicle().mode1Pids.clear(); }
+    void switchIgnitionOn() { box.vehicle().mode1Pids = carPids; }
+    // The lamp shown greyed: its state unknown, and a click on it leads nowhere.
+    bool lampUnknown() { return lampShown() && !form->mili->isEnabled(); }
+
+    const std::set<std::uint8_t> carPids;
+};
+
+// The car stops answering, by refusing every request (the ignition off: the interface box
+// says no data) or by silence (each pass ends at its first request, after its time-out): the
+// values stay while they are young, then every reading shows dashes, also those the
+// shortened passes no longer reach.
+TEST_F(StaleReadings, ACarThatStopsAnsweringIsDashed) {
+    for (const sim::NoAnswer way : {sim::NoAnswer::refuse, sim::NoAnswer::silent}) {
+        SCOPED_TRACE(way == sim::NoAnswer::refuse ? "refused" : "silent");
+        box.options().noAnswer = sim::NoAnswer::refuse;
+        switchIgnitionOn();
+        runTicks(1);
+        std::map<P, std::string> before;
+        for (P p : live) before[p] = shown(p);
+        ASSERT_TRUE(lampShown());
+
+        box.options().noAnswer = way;
+        switchIgnitionOff();
+        runTicks(1);
+        for (P p : live) EXPECT_EQ(shown(p), before[p]) << "still young";
+        EXPECT_TRUE(lampShown() && form->mili->isEnabled());
+
+        box.advanceMs(2000);
+        runTicks(1);
+        for (P p : live) EXPECT_EQ(shown(p), "----");
+        EXPECT_TRUE(lampUnknown());
+    }
+}
+
+// Two seconds after the last fresh answer, not before.
+TEST_F(StaleReadings, DashedAtTwoSeconds) {
+    answer(0x0D, {50});
+    pollWith({0x0D});
+    ASSERT_EQ(shown(P::speed), "  50");
+    const double answeredAt = box.nowMs();
+    stopAnswering(0x0D);
+    box.advanceMs(1900);
+    pollWith({0x0D});
+    ASSERT_LT(box.nowMs(), answeredAt + 2000);
+    EXPECT_EQ(shown(P::speed), "  50");
+    box.advanceMs(answeredAt + 2000 - box.nowMs());
+    pollWith({0x0D});
+    EXPECT_EQ(shown(P::speed), "----");
+}
+
+// Answers again: each reading shows its value from the pass that got it, the lamp its state.
+TEST_F(StaleReadings, AFreshAnswerReplacesTheDashes) {
+    switchIgnitionOff();
+    box.advanceMs(2000);
+    runTicks(1);
+    ASSERT_EQ(shown(P::rpm), "----");
+    ASSERT_TRUE(lampUnknown());
+
+    switchIgnitionOn();
+    runTicks(1);
+    EXPECT_EQ(shown(P::rpm), " 780");
+    EXPECT_EQ(shown(P::dtcc), "   1");
+    EXPECT_TRUE(lampShown() && form->mili->isEnabled());
+
+    // A lamp that was off goes unknown as well, and comes back hidden.
+    box.vehicle().milOn = false;
+    box.vehicle().storedCodes.clear();
+    runTicks(1);
+    ASSERT_TRUE(lampHidden());
+    switchIgnitionOff();
+    box.advanceMs(2000);
+    runTicks(1);
+    EXPECT_TRUE(lampUnknown());
+    switchIgnitionOn();
+    runTicks(1);
+    EXPECT_TRUE(lampHidden());
+}
+
+// Only the reading that stopped is dashed; one that answers in every pass stays live however
+// long the pass takes (a slow link: every answer 300 ms late makes passes of seconds).
+TEST_F(StaleReadings, OnlyTheReadingThatStoppedIsDashed) {
+    box.options().slowAnswerUs = 300'000;
+    stopAnswering(0x0C);
+    for (int i = 0; i < 3; ++i) runTicks(1);
+    ASSERT_GT(box.nowMs(), 4000.0);
+    EXPECT_EQ(shown(P::rpm), "----");
+    for (P p : {P::dtcc, P::load, P::ect, P::iat, P::o2b1s2}) EXPECT_NE(shown(p), "----");
+    EXPECT_TRUE(lampShown() && form->mili->isEnabled());
+}
+
+// Values are aged only on the screen that polls them: a new visit of the live data screen,
+// with the car silent, shows dark displays, not dashes; and the lamp greyed by a silent car
+// is an ordinary lamp again on the start screen and in the demo.
+TEST_F(StaleReadings, ANewVisitStartsDarkAndTheDemoIsUntouched) {
+    switchIgnitionOff();
+    box.advanceMs(2000);
+    runTicks(1);
+    ASSERT_TRUE(lampUnknown());
+
+    form->gericlick();
+    runTicks(1);
+    EXPECT_TRUE(lampHidden());
+    goToState(ScreenState::liveLayout);
+    runTicks(1);
+    box.advanceMs(2000);
+    runTicks(2);
+    for (P p : live) EXPECT_EQ(shown(p), "") << static_cast<int>(p);
+
+    goToState(ScreenState::demoScreen);
+    for (int i = 0; i < 25; ++i) runTicks(1);
+    EXPECT_TRUE(lampShown() && form->mili->isEnabled());
 }
 
 }  // namespace

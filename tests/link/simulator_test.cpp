@@ -342,3 +342,41 @@ TEST(BoxSimulatorProgram, CanFillerPadsTheFramesOnThePort) {
 }
 
 }  // namespace
+
+namespace {
+
+// The ignition switched off after a number of requests: the box refuses every later request
+// at once, an ELM327 with both control units behind it says NO DATA.
+TEST(SimulatedCar, IgnitionOffAfterItsRequests) {
+    sim::Vehicle petrol = sim::petrolIso9141();
+    petrol.ignitionOffAfter = 2;
+    Car car(petrol);
+    EXPECT_TRUE(car.link.obdRequest(1, 0x0D));
+    EXPECT_TRUE(car.link.obdRequest(1, 0x0C));
+    EXPECT_FALSE(car.link.obdRequest(1, 0x0D));
+    EXPECT_FALSE(car.link.timedOut());
+    EXPECT_FALSE(car.link.obdRequest(1, 0x00));
+
+    sim::ElmOptions options;
+    options.secondEcu = true;
+    sim::SimulatedBox elm(petrol, options);
+    elm.openPort(0);
+    elm.setSpeed(options.baud);
+    std::vector<std::string> answers;
+    for (const char* line : {"ATE0", "010D", "010D", "010D"}) {
+        elm.purgePort();
+        for (const char c : std::string(line) + "\r") elm.writeByte(static_cast<std::uint8_t>(c));
+        std::string text;
+        for (std::uint8_t b = 0; b != '>';) {
+            b = elm.readByte(10000);
+            if (elm.timedOut()) break;
+            text += static_cast<char>(b);
+        }
+        answers.push_back(text);
+    }
+    EXPECT_EQ(answers[1].find("NO DATA"), std::string::npos) << answers[1];
+    EXPECT_EQ(answers[2].find("NO DATA"), std::string::npos) << answers[2];
+    EXPECT_EQ(answers[3], "NO DATA\r\r>");
+}
+
+}  // namespace

@@ -75,6 +75,7 @@ protected:
         : box(std::move(vehicle), sim::BoxOptions{}, messages.portMessages()),
           form(std::make_unique<TForm1>(
               box, [this](int ms) { pauses.push_back(ms); }, messages)) {
+        form->clock = boxClock();
         form->Timer1->stop();
         form->show();
         // Lets the window be exposed, so an immediate repaint paints.
@@ -85,6 +86,7 @@ protected:
         : box(std::move(vehicle), std::move(elm), messages.portMessages()),
           form(std::make_unique<TForm1>(
               box, [this](int ms) { pauses.push_back(ms); }, messages)) {
+        form->clock = boxClock();
         form->Timer1->stop();
         form->show();
         QCoreApplication::processEvents();
@@ -116,6 +118,11 @@ protected:
     }
     // The sample DTCtexts.txt in the working folder.
     void writeDtcTexts() { copyFile(testsupport::sampleDtcTexts(), "DTCtexts.txt"); }
+
+    // The window's clock: the simulator's virtual time.
+    MsClock boxClock() {
+        return [this] { return static_cast<std::int64_t>(box.nowUs() / 1000); };
+    }
 
     void goToState(ScreenState s) { form->state.screenState = s; }
     ScreenState screenState() const { return form->state.screenState; }
