@@ -16,6 +16,9 @@ protected:
     explicit CodePages(sim::Vehicle car = sim::sevenCodes()) : CarFixture(std::move(car)) {
         form->state.dtcTemplate = "P0000 -";
     }
+    CodePages(sim::Vehicle car, sim::ElmOptions elm) : CarFixture(std::move(car), std::move(elm)) {
+        form->state.dtcTemplate = "P0000 -";
+    }
     Rows rows() const {
         return {form->ekd1->Value(), form->ekd2->Value(), form->ekd3->Value(), form->ekd4->Value()};
     }
@@ -219,6 +222,48 @@ TEST_F(CodePages, RefusedClearSaysWhy) {
     runTicks(1);
     EXPECT_EQ(screenState(), ScreenState::liveLayout);
     EXPECT_TRUE(box.vehicle().storedCodes.empty());
+}
+
+// The same pages through an ELM327 adapter (the gearbox answering too): the codes of several
+// K-line frames and of an assembled CAN answer, the VIN over several frames, and the reason
+// of a refused clear.
+class ElmCodePages : public CodePages {
+protected:
+    ElmCodePages() : CodePages(sim::sevenCodes(), elmWithGearbox()) {}
+    static sim::ElmOptions elmWithGearbox() {
+        sim::ElmOptions elm;
+        elm.secondEcu = true;
+        return elm;
+    }
+};
+
+TEST_F(ElmCodePages, EveryPageThroughTheAdapter) {
+    for (const std::uint16_t mask : {1, 8, 32, 128, 512}) {
+        SCOPED_TRACE(testing::Message() << "protocol " << mask);
+        box.vehicle() = sim::sevenCodes();
+        box.vehicle().protocolMask = mask;
+        form->link.reopenPort(0);
+        reachLiveData();
+        clickLamp();
+        EXPECT_EQ(rows(), storedPages[0]);
+        turn();
+        turn();
+        EXPECT_EQ(rows(), storedPages[2]);
+        turn();
+        EXPECT_EQ(rows(), (Rows{"P0302 -", "P0455 -", " ", "Pending codes 1-2 of 2"}));
+        turn();
+        EXPECT_EQ(form->ekd4->Value(), "Monitors not complete: 4");
+        turn();
+        EXPECT_EQ(rows(), (Rows{"VIN   VF7PETROL0M000042", "CALID PETROL-ECU-0106", " ",
+                                "Vehicle identity"}));
+
+        box.vehicle().engineRunning = true;
+        form->silbutonclick();
+        runTicks(1);
+        EXPECT_EQ(screenState(), ScreenState::codesShown);
+        EXPECT_EQ(form->ekd4->Value(), "Not cleared: stop engine, leave ignition on");
+        form->geributonclick();
+    }
 }
 
 class DemoPages : public CodePages {

@@ -17,13 +17,16 @@ CODE_ROWS="913x97+56+232"    # ekd1..ekd3
 STATUS_ROW="913x33+56+328"   # ekd4
 PAGE_FACE="430,416"          # the page button, left of its caption
 
-# run NAME VEHICLE BOXSIM_OPTIONS STEP...: the live data screen, then the steps.
+# run NAME VEHICLE BOXSIM_OPTIONS STEP...: the live data screen, then the steps. Options
+# with --interface elm327 put the simulated adapter on the port instead of the box.
 run() {
     name=$1 car=$2 options=$3
     shift 3
     log="$OUT/$name.log"
     rm -rf "$OUT/$name" "$log"
-    sent="awk -v interface=box -f '$HERE/requests.awk' '$log' 2>/dev/null"
+    interface=box
+    case "$options" in *elm327*) interface=elm ;; esac
+    sent="awk -v interface=$interface -f '$HERE/requests.awk' '$log' 2>/dev/null"
     set -- "wait:4500" "click:$OK" "wait:800" "click:$OK" polled:2 "$@"
     # Each screen that asks the car once is shot when the program has sent nothing for 1.5 s;
     # live data once PID 01 was asked for N times in all.
@@ -51,13 +54,23 @@ n=$(compare -metric AE "$OUT/three-panel.png" "$SOURCE/tests/e2e/reference/codes
 check "three codes: the panel as before ($n pixels differ)" "$([ "$n" = 0 ] && echo yes || echo no)"
 
 # Seven codes: three pages of stored codes, pending, readiness, identity, the first again;
-# then the count display opens the panel once more.
-run seven sevencodes "" "click:$LAMP" settled shot:stored1 \
-    "click:$PAGE" settled shot:stored2 "click:$PAGE" settled shot:stored3 \
-    "click:$PAGE" settled shot:pending "click:$PAGE" settled shot:readiness \
-    "click:$PAGE" settled shot:identity "click:$PAGE" settled shot:again \
-    "click:$CODES_BACK" polled:4 \
-    "click:$COUNT" settled shot:count
+# then the count display opens the panel once more. Behind the box, then behind the
+# adapter (the gearbox answering too), whose pages must match the box's pixel for pixel.
+pages() {
+    run "$1" sevencodes "$2" "click:$LAMP" settled shot:stored1 \
+        "click:$PAGE" settled shot:stored2 "click:$PAGE" settled shot:stored3 \
+        "click:$PAGE" settled shot:pending "click:$PAGE" settled shot:readiness \
+        "click:$PAGE" settled shot:identity "click:$PAGE" settled shot:again \
+        "click:$CODES_BACK" polled:4 \
+        "click:$COUNT" settled shot:count
+}
+pages seven ""
+pages seven-elm "--interface elm327 --second-ecu"
+for page in stored1 stored2 stored3 pending readiness identity again count; do
+    n=$(differing "$(shot seven $page)" "$(shot seven-elm $page)" "$TROUBLE_CODE_ROWS")
+    check "seven codes, $page: the adapter's as the box's ($n pixels differ)" \
+        "$([ "$n" = 0 ] && echo yes || echo no)"
+done
 background=$(pixel_at "$(shot seven stored1)" 700,416)
 check "seven codes: the page button is there" \
     "$([ "$(pixel_at "$(shot seven stored1)" $PAGE_FACE)" != "$background" ] && echo yes || echo no)"
