@@ -175,6 +175,12 @@ std::string ElmCore::banner() const {
 }
 
 Answer ElmCore::receive(std::uint8_t b, std::int64_t nowUs) {
+    Answer a = answer(b, nowUs);
+    if (!a.bytes.empty()) a.bytes.front().gapUs += options_.latencyUs;
+    return a;
+}
+
+Answer ElmCore::answer(std::uint8_t b, std::int64_t nowUs) {
     clockUs_ = nowUs;
     Printer out(bytePeriodUs());
     if (nowUs < busyUntilUs_) {

@@ -473,4 +473,18 @@ TEST(ElmAdapter, ResetAfterRequestsAndHeadersKeptOff) {
     EXPECT_EQ(clone.say("03"), "43 01 01 00 \r\r>");
 }
 
+// A Bluetooth link's delay: every byte the same time later, the echo too, the text the same.
+TEST(ElmAdapter, LatencyDelaysEveryByte) {
+    Adapter plain(sim::petrolIso9141());
+    const std::string text = plain.say("ATI");
+    const std::int64_t firstUs = plain.times.front() - plain.sentUs;
+    const std::int64_t promptUs = plain.times.back() - plain.sentUs;
+    sim::ElmOptions o;
+    o.latencyUs = 300000;
+    Adapter late(sim::petrolIso9141(), o);
+    EXPECT_EQ(late.say("ATI"), text);
+    EXPECT_EQ(late.times.front() - late.sentUs, firstUs + 300000);
+    EXPECT_EQ(late.times.back() - late.sentUs, promptUs + 300000);
+}
+
 }  // namespace
