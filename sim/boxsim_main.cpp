@@ -24,7 +24,8 @@ void requestStop(int) {
 
 void printHelp() {
     std::printf(
-        "usage: eobd-boxsim [--vehicle petrol|diesel|j1850|nocar|bytes] [--port N] [--dir DIR]\n"
+        "usage: eobd-boxsim [--vehicle petrol|diesel|j1850|nocar|bytes|sevencodes] [--port N]\n"
+        "                   [--dir DIR] [--engine-running] [--first-frame-only]\n"
         "                   [--protocol WORD] [--still] [--no-pacing] [--late MS]\n"
         "                   [--log FILE] [--kernel-tty] [--can-filler HEX]\n"
         "                   [--interface box|elm327] [--baud N] [--elm-version X.Y]\n"
@@ -44,6 +45,8 @@ void printHelp() {
         "                  nocar:  a box with no car behind it (protocol word 0)\n"
         "                  bytes:  a line check: mode 1 PIDs 03..1F and 21..37 answer five\n"
         "                          bytes each, together every byte value 00..FF in order\n"
+        "                  sevencodes: the petrol car with seven stored codes and two\n"
+        "                          pending ones (with --protocol 128 on CAN)\n"
         "  --port N        link as COM<N>, N from 1 to 8 (default 1)\n"
         "  --dir DIR       folder for the link (default .)\n"
         "  --protocol WORD report this protocol word instead of the car's own (1 to 65535);\n"
@@ -81,6 +84,10 @@ void printHelp() {
         "  --chip N        the box reports chip number N (1 to 65535; default 2600)\n"
         "  --firmware N    the box reports firmware version N in hundredths (0 to 65535;\n"
         "                  default 106, shown as 1.06)\n"
+        "  --engine-running\n"
+        "                  the engine runs: the car refuses to clear its codes (7F 04 22)\n"
+        "  --first-frame-only\n"
+        "                  a box that passes only the first bus frame of a longer answer\n"
         "  --ignition-off-after N\n"
         "                  the car answers its first N (1 to 1000000) OBD requests, then\n"
         "                  none, as when the ignition is switched off: the box refuses each\n"
@@ -112,6 +119,8 @@ struct Args {
     unsigned long chip = 0;  // 0: the car's own
     long firmware = -1;      // -1: the car's own
     bool kernelTty = false;
+    bool engineRunning = false;
+    bool firstFrameOnly = false;
     unsigned long ignitionOffAfter = 0;  // 0: the ignition stays on
     sim::Vehicle::SeveralPids severalPids = sim::Vehicle::SeveralPids::answered;
 };
@@ -161,6 +170,10 @@ bool parse(int argc, char** argv, Args& args, bool& help) {
             args.still = true;
         } else if (a == "--kernel-tty") {
             args.kernelTty = true;
+        } else if (a == "--engine-running") {
+            args.engineRunning = true;
+        } else if (a == "--first-frame-only") {
+            args.firstFrameOnly = true;
         } else if (a == "--protocol" && hasValue) {
             if (!parseNumber("--protocol", argv[++i], 1, 65535, args.protocol)) return false;
         } else if (a == "--ignition-off-after" && hasValue) {
@@ -258,6 +271,7 @@ int main(int argc, char** argv) {
     }
     if (args.protocol != 0) vehicle.protocolMask = static_cast<std::uint16_t>(args.protocol);
     vehicle.canFiller = args.canFiller;
+    vehicle.engineRunning = args.engineRunning;
     vehicle.ignitionOffAfter = args.ignitionOffAfter;
     vehicle.severalPids = args.severalPids;
     if (args.chip != 0) vehicle.chipNumber = static_cast<std::uint16_t>(args.chip);
@@ -281,6 +295,7 @@ int main(int argc, char** argv) {
         sim::BoxOptions options;
         if (!args.pacing) options.bytePeriodUs = 0;
         options.slowAnswerUs = static_cast<std::uint32_t>(args.lateMs * 1000);
+        options.wholeAnswers = !args.firstFrameOnly;
         served = std::make_unique<sim::PtyServer>(vehicle, options);
     }
     sim::PtyServer& server = *served;
