@@ -7,11 +7,13 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 
 #include "link/boxcommands.h"
 #include "link/byteport.h"
+#include "link/currentdata.h"
 #include "link/elm327.h"
 #include "link/results.h"
 
@@ -80,6 +82,14 @@ public:
     // gives false with timedOut() false and leaves replyData as it was.
     bool obdRequest(std::uint8_t mode, std::uint8_t pid);
 
+    // The current data (mode 1) of the PIDs of a live data pass, in their order, into `out`
+    // (one read per ask): a value, refused, or timed out, which ends the asking (the rest stay
+    // notAsked) and sets timedOut(). The box and the older protocols are asked one PID per
+    // request, an ELM327 adapter on CAN up to six PIDs at once. `done(n)` is called whenever
+    // the first n reads are known, so a pass can show them while the rest are asked for.
+    void readCurrentData(std::span<const PidAsk> asks, std::span<PidRead> out,
+                         const ReadsDone& done = nullptr);
+
     // After the box's ping got no answer: looks for an ELM327 adapter on the same port at
     // the rates such adapters use, about two seconds in all when nothing answers. True
     // when one answered (timedOut() false); the link then speaks to it.
@@ -104,6 +114,10 @@ public:
 
     std::uint8_t lastReply = 0;
     std::array<std::uint8_t, maxFrameBytes> rxBuffer{};
+    // The length of the whole frame of the last request's answer in rxBuffer (an answer of
+    // several bus frames, assembled or one after the other, read whole by the screens that
+    // need more than A..F); 0 when the last request brought none.
+    std::size_t frameLength = 0;
     std::array<std::uint8_t, 6> replyData{};  // A..F
     // How many of A..F the answer that last filled replyData carried (0 to 6); a reading
     // that needs more bytes than came has no value in this answer.
@@ -116,7 +130,7 @@ private:
     static constexpr std::uint16_t canFirst = 64;
     static constexpr std::uint16_t can29First = 256;
 
-    std::size_t firstDataIndex() const;
+    std::size_t firstDataIndex(std::size_t frameLength) const;
     bool answersRequest(std::uint8_t mode, std::uint8_t pid, std::size_t frameLength) const;
     bool copyReplyData(std::size_t frameLength);
 
