@@ -31,7 +31,7 @@ void printHelp() {
         "                   [--interface box|elm327] [--baud N] [--elm-version X.Y]\n"
         "                   [--second-ecu] [--second-ecu-first] [--reset-after N]\n"
         "                   [--headers-off] [--chip N] [--firmware N]\n"
-        "                   [--ignition-off-after N]\n"
+        "                   [--ignition-off-after N] [--several-pids all|first|none]\n"
         "\n"
         "Serves a simulated OBD interface box with a car behind it on a pseudo-terminal and\n"
         "links it as DIR/COM<N>, where the tester looks for its port (COM1 for the port digit\n"
@@ -92,6 +92,10 @@ void printHelp() {
         "                  the car answers its first N (1 to 1000000) OBD requests, then\n"
         "                  none, as when the ignition is switched off: the box refuses each\n"
         "                  request, the ELM327 says NO DATA\n"
+        "  --several-pids all|first|none\n"
+        "                  how the engine takes a mode 1 request of several PIDs on CAN:\n"
+        "                  all answered in one message (default), only the first, or no\n"
+        "                  answer, as some engines do\n"
         "  --help          this text\n");
 }
 
@@ -118,6 +122,7 @@ struct Args {
     bool engineRunning = false;
     bool firstFrameOnly = false;
     unsigned long ignitionOffAfter = 0;  // 0: the ignition stays on
+    sim::Vehicle::SeveralPids severalPids = sim::Vehicle::SeveralPids::answered;
 };
 
 // "1.5", "2.1", "1.4b": a digit, a dot, a digit, and maybe a letter.
@@ -193,6 +198,16 @@ bool parse(int argc, char** argv, Args& args, bool& help) {
             if (!parseNumber("--reset-after", argv[++i], 1, 1000000, args.resetAfter)) return false;
         } else if (a == "--headers-off") {
             args.headersOff = true;
+        } else if (a == "--several-pids" && hasValue) {
+            const std::string how = argv[++i];
+            using enum sim::Vehicle::SeveralPids;
+            if (how != "all" && how != "first" && how != "none") {
+                std::fprintf(stderr,
+                             "eobd-boxsim: --several-pids takes all, first or none, not %s\n",
+                             how.c_str());
+                return false;
+            }
+            args.severalPids = how == "all" ? answered : how == "first" ? firstOnly : ignored;
         } else if (a == "--interface" && hasValue) {
             const std::string kind = argv[++i];
             if (kind != "box" && kind != "elm327") {
@@ -258,6 +273,7 @@ int main(int argc, char** argv) {
     vehicle.canFiller = args.canFiller;
     vehicle.engineRunning = args.engineRunning;
     vehicle.ignitionOffAfter = args.ignitionOffAfter;
+    vehicle.severalPids = args.severalPids;
     if (args.chip != 0) vehicle.chipNumber = static_cast<std::uint16_t>(args.chip);
     if (args.firmware >= 0) vehicle.firmwareVersion = static_cast<std::uint16_t>(args.firmware);
     if (args.still) {
