@@ -8,8 +8,8 @@
 
 #include "codepages.h"
 #include "demorandom.h"
-#include "paneltexts.h"
 #include "panels.h"
+#include "paneltexts.h"
 #include "screenstate.h"
 
 struct AppState {
