@@ -366,6 +366,16 @@ void Elm327Commands::recover() {
     setUp(protocolNumber_, timedOut);
 }
 
+bool Elm327Commands::recoveredFromReset(const std::string& answer, std::string_view sent) {
+    // The adapter started again (a supply dip while cranking): its banner, or the echo it
+    // had been told to leave off. Set it up again; the request has no answer.
+    const std::vector<std::string_view> lines = elmLines(answer);
+    if (!isElmReset(answer) && !(echoOff_ && !lines.empty() && isEcho(lines.front(), sent)))
+        return false;
+    recover();
+    return true;
+}
+
 RequestRead Elm327Commands::obdRequest(std::uint8_t mode, std::uint8_t pid,
                                        std::uint16_t protocolMask) {
     return request(mode, pid, protocolMask, countDigit_);
@@ -384,13 +394,7 @@ RequestRead Elm327Commands::request(std::uint8_t mode, std::uint8_t pid, std::ui
 
     RequestRead r;
     const Text t = exchange(sent, {requestMs, requestMs, searchMs, true});
-    // The adapter started again (a supply dip while cranking): its banner, or the echo it
-    // had been told to leave off. Set it up again; this request has no answer.
-    const std::vector<std::string_view> lines = elmLines(t.text);
-    if (isElmReset(t.text) || (echoOff_ && !lines.empty() && isEcho(lines.front(), sent))) {
-        recover();
-        return r;
-    }
+    if (recoveredFromReset(t.text, sent)) return r;
     const ElmAnswer answer =
         t.prompt ? readElmAnswer(t.text, sent, elmFamily(protocolMask), mode, pid, unit_)
                  : ElmAnswer{};
@@ -437,11 +441,7 @@ RequestRead Elm327Commands::groupRequest(std::span<const PidAsk> group, std::uin
 
     RequestRead r;
     const Text t = exchange(sent, {requestMs, requestMs, searchMs, true});
-    const std::vector<std::string_view> lines = elmLines(t.text);
-    if (isElmReset(t.text) || (echoOff_ && !lines.empty() && isEcho(lines.front(), sent))) {
-        recover();
-        return r;
-    }
+    if (recoveredFromReset(t.text, sent)) return r;
     const ElmAnswer answer =
         t.prompt ? readElmAnswer(t.text, sent, elmFamily(protocolMask), 1, noPid, unit_)
                  : ElmAnswer{};

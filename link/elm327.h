@@ -90,6 +90,8 @@ private:
     // After the adapter started again on its own: set up as at connect, with the car's
     // protocol.
     void recover();
+    // True, after setting the adapter up again, when an answer shows it started again.
+    bool recoveredFromReset(const std::string& answer, std::string_view sent);
     // One request of several mode 1 PIDs: the engine's answer in the box's frame layout.
     RequestRead groupRequest(std::span<const PidAsk> group, std::uint16_t protocolMask,
                              bool withCount);
