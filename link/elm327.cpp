@@ -24,6 +24,11 @@ constexpr std::uint16_t countDigitVersion = 130;
 // whole search (six rates after the box's 100 ms ping) near two seconds.
 constexpr std::uint16_t probeMs = 250;
 
+// A wait the user abandoned: the prompt the adapter may have sent already comes at once;
+// stopped, it prints STOPPED and its prompt within a few bytes' time.
+constexpr std::uint16_t interruptMs = 50;
+constexpr std::uint16_t stopMs = 500;
+
 // Reset: the genuine chip runs its start-up (a lamp test) before it answers.
 constexpr std::uint16_t resetMs = 2500;
 // Settings: answered at once, over Bluetooth a little later.
@@ -189,6 +194,15 @@ bool Elm327Commands::find() {
     }
     port_.setSpeed(known != 0 ? known : 9600);
     return false;
+}
+
+// The prompt may already be waiting (the adapter had finished): then the adapter is idle
+// and is sent nothing. Otherwise a space stops it: a byte it drops without a word when it
+// is idle after all, where a lone CR would repeat the last command.
+void Elm327Commands::interrupt() {
+    if (readText({interruptMs, interruptMs, interruptMs, false}).prompt) return;
+    port_.writeByte(' ');
+    readText({stopMs, stopMs, stopMs, false});
 }
 
 PingRead Elm327Commands::pingBox() {

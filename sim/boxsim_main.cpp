@@ -29,7 +29,7 @@ void printHelp() {
         "                   [--log FILE] [--kernel-tty] [--can-filler HEX]\n"
         "                   [--interface box|elm327] [--baud N] [--elm-version X.Y]\n"
         "                   [--second-ecu] [--chip N] [--firmware N]\n"
-        "                   [--ignition-off-after N]\n"
+        "                   [--ignition-off-after N] [--search-ms N]\n"
         "\n"
         "Serves a simulated OBD interface box with a car behind it on a pseudo-terminal and\n"
         "links it as DIR/COM<N>, where the tester looks for its port (COM1 for the port digit\n"
@@ -77,6 +77,8 @@ void printHelp() {
         "                  the car answers its first N (1 to 1000000) OBD requests, then\n"
         "                  none, as when the ignition is switched off: the box refuses each\n"
         "                  request, the ELM327 says NO DATA\n"
+        "  --search-ms N   the ELM327's automatic protocol search takes at least N (1 to\n"
+        "                  60000) ms, as on an old car slow to wake\n"
         "  --help          this text\n");
 }
 
@@ -98,6 +100,7 @@ struct Args {
     long firmware = -1;      // -1: the car's own
     bool kernelTty = false;
     unsigned long ignitionOffAfter = 0;  // 0: the ignition stays on
+    unsigned long searchMs = 0;          // 0: as long as the buses take
 };
 
 // "1.5", "2.1", "1.4b": a digit, a dot, a digit, and maybe a letter.
@@ -150,6 +153,8 @@ bool parse(int argc, char** argv, Args& args, bool& help) {
         } else if (a == "--ignition-off-after" && hasValue) {
             if (!parseNumber("--ignition-off-after", argv[++i], 1, 1000000, args.ignitionOffAfter))
                 return false;
+        } else if (a == "--search-ms" && hasValue) {
+            if (!parseNumber("--search-ms", argv[++i], 1, 60000, args.searchMs)) return false;
         } else if (a == "--late" && hasValue) {
             if (!parseNumber("--late", argv[++i], 1, 10000, args.lateMs)) return false;
         } else if (a == "--can-filler" && hasValue) {
@@ -238,6 +243,7 @@ int main(int argc, char** argv) {
         options.version = args.elmVersion;
         options.secondEcu = args.secondEcu;
         options.realTiming = args.pacing;
+        options.searchUs = static_cast<std::uint32_t>(args.searchMs * 1000);
         served = std::make_unique<sim::PtyServer>(vehicle, options);
         if (args.lateMs != 0) {
             sim::ElmFault late;

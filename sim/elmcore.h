@@ -47,6 +47,9 @@ struct ElmOptions {
     // Linefeeds after a reset (a pin of the chip sets this on a real adapter).
     bool linefeeds = false;
     bool secondEcuFirst = false;  // the second control unit answers before the engine
+    // The automatic protocol search takes at least this long (an old car slow to wake on
+    // its K-line, an adapter that tries each protocol again); 0: as long as the buses take.
+    std::uint32_t searchUs = 0;
 };
 
 // Faults of the adapter, in the text it prints for one command line (after the echo of
