@@ -4,9 +4,9 @@
 #include <QCoreApplication>
 #include <QScopedValueRollback>
 #include <array>
+#include <exception>
 #include <optional>
 #include <utility>
-#include <exception>
 
 #include "diag/steps.h"
 #include "diag/trendview.h"

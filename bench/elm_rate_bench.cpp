@@ -7,12 +7,15 @@
 //
 // Counters: rps_count and rps_plain (requests a second), speedup (their ratio), and
 // own_pct_count / own_pct_plain. Goals: rps_count >= 20, speedup >= 2, own_pct <= 1.
-// Linux only (the adapter is served on a pseudo-terminal).
+// Then an adapter whose every answer comes 0, 100 or 300 ms late (Bluetooth, slow clones):
+// connect_ms_N (the search, reset, settings and protocol, as the connect step runs them) and
+// rps_late_N. Linux only (the adapter is served on a pseudo-terminal).
 #include <benchmark/benchmark.h>
 #include <time.h>
 
 #include <chrono>
 #include <cstdint>
+#include <string>
 
 #include "bench/served_pty.h"
 #include "link/Unit3.h"
@@ -75,5 +78,49 @@ void BM_ElmRequestsPerSecond(benchmark::State& state) {
     state.counters["own_pct_plain"] = plain.ownPct;
 }
 BENCHMARK(BM_ElmRequestsPerSecond)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+
+void BM_ElmLateAnswers(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    auto msSince = [](Clock::time_point t) {
+        return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+    };
+    for (auto _ : state) {
+        for (const int lateMs : {0, 100, 300}) {
+            sim::Vehicle car = sim::petrolIso9141();
+            car.protocolMask = 128;  // CAN 11-bit 500 kbit/s
+            sim::ElmOptions options;
+            options.baud = 38400;
+            const ServedPty::Prepare late{[lateMs](sim::PtyServer& server) {
+                if (lateMs == 0) return;
+                sim::ElmFault f;
+                f.kind = sim::ElmFaultKind::late;
+                f.delayUs = static_cast<std::uint32_t>(lateMs * 1000);
+                f.command = 0;
+                server.elm().armFault(f);
+            }};
+            ServedPty served(late, car, options);
+            SerialPort port(nullptr);
+            port.openPort(0);
+            BoxLink link(port);
+            const auto start = Clock::now();
+            link.pingBox();
+            if (!link.findElm327() || link.readBoxIdentity() != 128) {
+                state.SkipWithError("the adapter was not found or found no CAN car");
+                return;
+            }
+            const double connectMs = msSince(start);
+            link.obdRequest(1, 0x0C);
+            const int requests = lateMs == 0 ? 60 : 15;
+            const auto polled = Clock::now();
+            for (int i = 0; i < requests; ++i) {
+                if (!link.obdRequest(1, 0x0C)) state.SkipWithError("a request got no answer");
+            }
+            const std::string n = std::to_string(lateMs);
+            state.counters["connect_ms_" + n] = connectMs;
+            state.counters["rps_late_" + n] = requests * 1000.0 / msSince(polled);
+        }
+    }
+}
+BENCHMARK(BM_ElmLateAnswers)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 }  // namespace

@@ -20,9 +20,17 @@ constexpr double elmChipNumber = 327;
 // Answer count digits are understood from version 1.3 on.
 constexpr std::uint16_t countDigitVersion = 130;
 
-// A probe at one rate: an adapter answers at once; a quarter of a second each keeps the
-// whole search (six rates after the box's 100 ms ping) near two seconds.
-constexpr std::uint16_t probeMs = 250;
+// A probe at one rate: over Bluetooth, or from a slow clone, the answer may come 300 ms
+// late at every rate; half a second each keeps the whole search (seven rates after the
+// box's 100 ms ping) near four seconds.
+constexpr std::uint16_t probeMs = 500;
+// Before a probe the line must have been quiet this long: what an earlier rate's bytes made
+// the adapter say, and noise, are dropped.
+constexpr std::uint16_t quietMs = 50;
+// After a wait that ran out: the adapter's prompt for a lone CR, and the quiet after it that
+// shows no late answer is still on its way.
+constexpr std::uint16_t resyncMs = 1000;
+constexpr std::uint16_t resyncQuietMs = 500;
 
 // A wait the user abandoned: the prompt the adapter may have sent already comes at once;
 // stopped, it prints STOPPED and its prompt within a few bytes' time.
@@ -48,6 +56,13 @@ std::string hexByte(std::uint8_t b) {
 bool hasLine(std::string_view text, std::string_view wanted) {
     const auto lines = elmLines(text);
     return std::find(lines.begin(), lines.end(), wanted) != lines.end();
+}
+
+// A line the adapter did not take: ?, or a clone's longer word for it (?WRONG HEXCHAR COUNT).
+bool refusedLine(std::string_view text) {
+    const auto lines = elmLines(text);
+    return std::any_of(lines.begin(), lines.end(),
+                       [](std::string_view line) { return line.starts_with('?'); });
 }
 
 // What the adapter says before its prompt is text: printable characters and line ends.
@@ -136,15 +151,32 @@ void Elm327Commands::forget() {
     expected_ = {};
 }
 
-Elm327Commands::Text Elm327Commands::readText(const Patience& patience) {
+namespace {
+
+// Whether a line of text is the echo of the command.
+bool isEcho(std::string_view line, std::string_view command) {
+    std::size_t i = 0;
+    for (const char c : line) {
+        if (c == ' ') continue;
+        const char u = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+        if (i >= command.size() || command[i] != u) return false;
+        ++i;
+    }
+    return i == command.size();
+}
+
+}  // namespace
+
+Elm327Commands::Text Elm327Commands::readText(const Patience& patience, std::string_view command) {
     Text t;
     const std::int64_t deadline = clock_() + patience.totalMs;
     bool progress = false;
+    bool started = false;  // the answer's first byte came (its echo does not count)
     std::size_t lineStart = 0;
     while (t.text.size() < maxAnswerBytes) {
         const std::int64_t left = deadline - clock_();
         if (left <= 0) break;
-        std::int64_t wait = t.text.empty() ? patience.firstMs : patience.gapMs;
+        std::int64_t wait = started ? patience.gapMs : patience.firstMs;
         if (progress) wait = left;
         wait = std::clamp<std::int64_t>(std::min(wait, left), 1, 65535);
         const std::uint8_t b = port_.readByte(static_cast<std::uint16_t>(wait));
@@ -156,8 +188,20 @@ Elm327Commands::Text Elm327Commands::readText(const Patience& patience) {
         if (b == 0) continue;  // some adapters send NUL bytes between lines
         t.text.push_back(static_cast<char>(b));
         if (b == '\r' || b == '\n') {
+            // The echo of the command, alone so far: the answer itself is still to come, and
+            // may take as long as a first byte (a reset's banner, a silent protocol search).
+            const std::string_view line =
+                std::string_view(t.text).substr(lineStart, t.text.size() - 1 - lineStart);
+            if (!command.empty() && isEcho(line, command) &&
+                std::string_view(t.text).substr(0, lineStart).find_first_not_of("\r\n") ==
+                    std::string_view::npos)
+                started = false;
             lineStart = t.text.size();
-        } else if (patience.progressWaits && !progress && t.text.size() - lineStart == 9) {
+        } else {
+            started = true;
+        }
+        if (b != '\r' && b != '\n' && patience.progressWaits && !progress &&
+            t.text.size() - lineStart == 9) {
             // Once the adapter reports progress, its next line may be seconds away.
             progress = progressLine(std::string_view(t.text).substr(lineStart));
         }
@@ -165,23 +209,54 @@ Elm327Commands::Text Elm327Commands::readText(const Patience& patience) {
     return t;
 }
 
+void Elm327Commands::flush(std::uint16_t quiet, std::int64_t atMostMs) {
+    const std::int64_t deadline = clock_() + atMostMs;
+    while (clock_() < deadline) {
+        port_.readByte(quiet);
+        if (port_.timedOut()) break;
+    }
+}
+
+// The adapter may still be answering (a byte stops it: STOPPED), or its answer was lost
+// (a lone CR repeats the command). Either way its prompt follows; that, and whatever came
+// before or comes soon after, is dropped.
+void Elm327Commands::resync() {
+    needsPrompt_ = false;
+    port_.purgePort();
+    port_.writeByte(endOfCommand);
+    readText({resyncMs, resyncMs, 3 * resyncMs, false});
+    flush(resyncQuietMs, 2 * resyncMs);
+}
+
 Elm327Commands::Text Elm327Commands::exchange(std::string_view command, const Patience& patience) {
+    if (needsPrompt_) resync();
     port_.purgePort();
     for (const char c : command) port_.writeByte(static_cast<std::uint8_t>(c));
     port_.writeByte(endOfCommand);
-    return readText(patience);
+    Text t = readText(patience, command);
+    needsPrompt_ = !t.prompt;
+    return t;
 }
 
-bool Elm327Commands::probe(std::uint32_t rate) {
-    if (!port_.setSpeed(rate)) return false;
-    // Whatever bytes of the earlier rates the adapter kept in its line, ATI ends it; the
-    // answer may be its version or a ?, either with its prompt.
-    const Patience patience{probeMs, 100, probeMs + 100, false};
+// An answer at this rate: readable text and the prompt.
+bool Elm327Commands::answersAt(const Patience& patience) {
     Text t = exchange("ATI", patience);
     // The tail of what the adapter said to an earlier rate's bytes may come first, or
     // noise with a byte that looks like the prompt: the answer to ATI follows.
     for (int more = 0; more < 2 && t.prompt && !readable(t.text); ++more) t = readText(patience);
+    needsPrompt_ = false;
     return t.prompt && readable(t.text);
+}
+
+// Whatever bytes of the earlier rates the adapter kept in its line, ATI ends it; the answer
+// may be its version or a ?, either with its prompt. A second ATI at the same rate, which
+// then meets a clean line, must be answered too: a late answer to an earlier rate's probe,
+// or noise, cannot answer twice.
+bool Elm327Commands::probe(std::uint32_t rate) {
+    if (!port_.setSpeed(rate)) return false;
+    flush(quietMs, probeMs);
+    const Patience patience{probeMs, probeMs, 3 * probeMs, false};
+    return answersAt(patience) && answersAt(patience);
 }
 
 bool Elm327Commands::find() {
@@ -200,9 +275,13 @@ bool Elm327Commands::find() {
 // and is sent nothing. Otherwise a space stops it: a byte it drops without a word when it
 // is idle after all, where a lone CR would repeat the last command.
 void Elm327Commands::interrupt() {
-    if (readText({interruptMs, interruptMs, interruptMs, false}).prompt) return;
+    if (readText({interruptMs, interruptMs, interruptMs, false}).prompt) {
+        needsPrompt_ = false;
+        return;
+    }
     port_.writeByte(' ');
-    readText({stopMs, stopMs, stopMs, false});
+    // No prompt even so: the next command begins with a lone CR and the prompt for it.
+    needsPrompt_ = !readText({stopMs, stopMs, stopMs, false}).prompt;
 }
 
 PingRead Elm327Commands::pingBox() {
@@ -212,9 +291,43 @@ PingRead Elm327Commands::pingBox() {
 // A setting answers OK; a clone that lacks one answers ?, which only matters for those the
 // frames depend on.
 std::optional<bool> Elm327Commands::setting(std::string_view command, bool mustSayOk) {
-    const Text t = exchange(command, {settingMs, settingMs, 2 * settingMs, false});
-    if (!t.prompt) return std::nullopt;
-    return !mustSayOk || hasLine(t.text, "OK");
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const Text t = exchange(command, {settingMs, settingMs, 2 * settingMs, false});
+        if (!t.prompt) return std::nullopt;
+        if (!mustSayOk || hasLine(t.text, "OK")) {
+            // Echo off took when the answers after it come without their echo; a clone
+            // that keeps it on is read as it is.
+            const auto lines = elmLines(t.text);
+            if (command == "ATE0")
+                echoOff_ = true;
+            else if (!lines.empty() && isEcho(lines.front(), command))
+                echoOff_ = false;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Elm327Commands::setUp(std::string_view protocol, bool& timedOut) {
+    // Echo off (its own echo still comes), linefeeds off, headers on: the frame layout
+    // depends on the headers. Adaptive timing is asked for; a clone without it still works,
+    // only slower.
+    struct Setting {
+        std::string command;
+        bool mustSayOk;
+    };
+    const Setting settings[] = {{"ATE0", true},
+                                {"ATL0", true},
+                                {"ATH1", true},
+                                {"ATAT1", false},
+                                {"ATSP" + std::string(protocol), true}};
+    echoOff_ = false;
+    for (const Setting& s : settings) {
+        const std::optional<bool> took = setting(s.command, s.mustSayOk);
+        timedOut = !took;
+        if (!took || !*took) return false;
+    }
+    return true;
 }
 
 IdentityRead Elm327Commands::readBoxIdentity() {
@@ -225,23 +338,14 @@ IdentityRead Elm327Commands::readBoxIdentity() {
     };
     countDigit_ = false;
     expected_ = {};
-    // A reset first: whatever an earlier program set is gone, and echo is on again.
+    plainOnly_ = {};
+    unit_.clear();
+    protocolNumber_ = "0";
+    // A reset first: whatever an earlier program set is gone, and echo is on again. The
+    // automatic protocol search is asked for.
     const Text reset = exchange("ATZ", {resetMs, settingMs, resetMs + settingMs, false});
     if (!reset.prompt) return silent();
-    // Echo off (its own echo still comes), linefeeds off, headers on: the frame layout
-    // depends on the headers. Adaptive timing and the automatic protocol search are asked
-    // for; a clone without adaptive timing still works, only slower.
-    struct Setting {
-        std::string_view command;
-        bool mustSayOk;
-    };
-    constexpr Setting settings[] = {
-        {"ATE0", false}, {"ATL0", false}, {"ATH1", true}, {"ATAT1", false}, {"ATSP0", true}};
-    for (const Setting& s : settings) {
-        const std::optional<bool> took = setting(s.command, s.mustSayOk);
-        if (!took) return silent();
-        if (!*took) return r;
-    }
+    if (!setUp("0", r.timedOut)) return r;
 
     const Text info = exchange("ATI", {settingMs, settingMs, 2 * settingMs, false});
     if (!info.prompt) return silent();
@@ -257,9 +361,25 @@ IdentityRead Elm327Commands::readBoxIdentity() {
     if (!first.prompt) return silent();
     const Text number = exchange("ATDPN", {settingMs, settingMs, 2 * settingMs, false});
     if (!number.prompt) return silent();
-    r.protocolMask = protocolWord(number.text);
+    const std::uint16_t word = protocolWord(number.text);
+    r.protocolMask = word;
+    if (word != 0) {
+        for (std::string_view line : elmLines(number.text)) {
+            if (line.size() == 2 && (line[0] == 'A' || line[0] == 'a')) line.remove_prefix(1);
+            if (line.size() == 1) protocolNumber_ = std::string(line);
+        }
+        unit_ = elmChooseUnit(first.text, elmFamily(word));
+    }
     countDigit_ = version >= countDigitVersion;
     return r;
+}
+
+void Elm327Commands::recover() {
+    // The banner may still be on its way, and what the adapter printed after it.
+    flush(resyncQuietMs, resetMs);
+    needsPrompt_ = false;
+    bool timedOut = false;
+    setUp(protocolNumber_, timedOut);
 }
 
 RequestRead Elm327Commands::obdRequest(std::uint8_t mode, std::uint8_t pid,
@@ -275,19 +395,36 @@ RequestRead Elm327Commands::request(std::uint8_t mode, std::uint8_t pid, std::ui
     if (mode == 2) command += "00";
     const bool byPid = (mode == 1 || mode == 2) && pid != noPid;
     const std::uint8_t count = byPid ? expected_[mode - 1u][pid] : 0;
-    const bool countSent = withCount && count != 0;
+    const bool countSent = withCount && count != 0 && !plainOnly_[mode - 1u][pid];
     const std::string sent = countSent ? command + hexByte(count).substr(1) : command;
 
     RequestRead r;
     const Text t = exchange(sent, {requestMs, requestMs, searchMs, true});
-    if (!t.prompt) return r;
-    // An adapter that claims 1.3 or later but lacks the count digit: plain requests from now on.
-    if (countSent && hasLine(t.text, "?")) {
-        countDigit_ = false;
-        return request(mode, pid, protocolMask, false);
+    // The adapter started again (a supply dip while cranking): its banner, or the echo it
+    // had been told to leave off. Set it up again; this request has no answer.
+    const std::vector<std::string_view> lines = elmLines(t.text);
+    if (isElmReset(t.text) || (echoOff_ && !lines.empty() && isEcho(lines.front(), sent))) {
+        recover();
+        return r;
     }
-    const ElmAnswer answer = readElmAnswer(t.text, sent, elmFamily(protocolMask), mode, pid);
-    if (answer.outcome == ElmOutcome::failed) return r;
+    const ElmAnswer answer =
+        t.prompt ? readElmAnswer(t.text, sent, elmFamily(protocolMask), mode, pid, unit_)
+                 : ElmAnswer{};
+    if (countSent && answer.outcome != ElmOutcome::frame) {
+        // No frame to the request with the digit (NO DATA, ?WRONG HEXCHAR COUNT, another
+        // PID's frame, nothing in time): asked again without it. When that answers, the
+        // digit is left off: for the adapter when it did not take the digit, else for
+        // this PID.
+        RequestRead plain = request(mode, pid, protocolMask, false);
+        if (plain.outcome == RequestOutcome::frame) {
+            if (refusedLine(t.text))
+                countDigit_ = false;
+            else
+                plainOnly_[mode - 1u][pid] = true;
+        }
+        return plain;
+    }
+    if (!t.prompt || answer.outcome == ElmOutcome::failed) return r;
     if (answer.outcome == ElmOutcome::refused) {
         r.outcome = RequestOutcome::refused;
         return r;

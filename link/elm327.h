@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "link/byteport.h"
+#include "link/elmanswer.h"
 #include "link/interface.h"
 
 // Milliseconds of a steady clock. The waits of the adapter's answers are bounded by it as a
@@ -40,7 +41,8 @@ public:
     void interrupt();
     std::uint32_t speed() const { return speed_; }
 
-    static constexpr std::array<std::uint32_t, 6> rates{38400, 9600, 115200, 57600, 230400, 500000};
+    static constexpr std::array<std::uint32_t, 7> rates{38400, 9600,   115200, 57600,
+                                                        19200, 230400, 500000};
 
 private:
     // How long an answer may take: its first byte, the gaps between bytes, the whole
@@ -58,18 +60,39 @@ private:
     };
 
     bool probe(std::uint32_t rate);
+    bool answersAt(const Patience& patience);
+    // Reads and drops whatever comes until the line has been quiet for quietMs.
+    void flush(std::uint16_t quietMs, std::int64_t atMostMs);
+    // Sends a command line once the adapter is ready for it: after a wait that ran out, a
+    // lone CR first and its prompt.
     Text exchange(std::string_view command, const Patience& patience);
-    Text readText(const Patience& patience);
-    // Whether the setting took; nothing when no prompt came in time.
+    void resync();
+    // Reads the adapter's text up to its prompt. The echo of `command` is not the answer:
+    // after it the wait for the first byte begins again.
+    Text readText(const Patience& patience, std::string_view command = {});
+    // Whether the setting took; nothing when no prompt came in time. A setting that did not
+    // say OK is sent once more.
     std::optional<bool> setting(std::string_view command, bool mustSayOk);
+    // Echo off, linefeeds off, headers on, adaptive timing, then the protocol; false (and
+    // timedOut when the adapter went silent) when one did not take.
+    bool setUp(std::string_view protocol, bool& timedOut);
     RequestRead request(std::uint8_t mode, std::uint8_t pid, std::uint16_t protocolMask,
                         bool withCount);
+    // After the adapter started again on its own: set up as at connect, with the car's
+    // protocol.
+    void recover();
 
     BytePort& port_;
     MsClock clock_;
-    std::uint32_t speed_ = 0;  // 0: no adapter found on this port yet
+    std::uint32_t speed_ = 0;           // 0: no adapter found on this port yet
+    bool needsPrompt_ = false;          // the last wait ran out before the adapter's prompt
+    bool echoOff_ = false;              // echo off took: an echo from now on means a reset
+    std::string protocolNumber_ = "0";  // the car's protocol as AT SP takes it
+    ElmUnit unit_;                      // the unit every request keeps to
     // The answer count digit (v1.3 on): the adapter stops waiting once that many answers
-    // came. Learnt per mode 1 and mode 2 PID from a plain request; 0 while unknown.
+    // came. Learnt per mode 1 and mode 2 PID from a plain request; 0 while unknown. A PID
+    // whose request with the digit brought no frame when the plain one did goes without.
     bool countDigit_ = false;
     std::array<std::array<std::uint8_t, 256>, 2> expected_{};
+    std::array<std::array<bool, 256>, 2> plainOnly_{};
 };

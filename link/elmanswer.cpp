@@ -13,6 +13,8 @@ constexpr std::uint8_t positiveAnswer = 0x40;
 // The engine's identifiers on CAN (ISO 15765-4: ECU #1 answers as 7E8, or 18 DA F1 10).
 constexpr std::array<std::uint8_t, 2> engine11{0x07, 0xE8};
 constexpr std::array<std::uint8_t, 4> engine29{0x18, 0xDA, 0xF1, 0x10};
+// On K-line and J1850 the engine sends from address 10.
+constexpr std::uint8_t engineAddress = 0x10;
 
 bool isSpace(char c) {
     return c == ' ' || c == '\t';
@@ -87,9 +89,17 @@ std::optional<std::vector<std::uint8_t>> frameBytes(std::string_view line, ElmFa
     for (; i + 1 < digits.size(); i += 2)
         bytes.push_back(
             static_cast<std::uint8_t>(hexValue(digits[i]) * 16 + hexValue(digits[i + 1])));
-    // Header (and on CAN the PCI byte) and a service byte at least.
+    // Header (and on CAN the PCI byte) and a service byte at least; no more than the link
+    // keeps (511 digits on 11-bit CAN would make 256 bytes).
     const std::size_t shortest = family == ElmFamily::can29 ? 6 : 4;
-    if (bytes.size() < shortest) return std::nullopt;
+    if (bytes.size() < shortest || bytes.size() > elmMaxFrame) return std::nullopt;
+    // Answers to the tester: on 29-bit CAN to 18 DA F1; on K-line and J1850 to the tester's
+    // address F1, or 6B in the older header form. A line without headers begins with its
+    // service byte instead.
+    if (family == ElmFamily::can29 &&
+        !std::equal(engine29.begin(), engine29.begin() + 3, bytes.begin()))
+        return std::nullopt;
+    if (family == ElmFamily::older && bytes[1] != 0x6B && bytes[1] != 0xF1) return std::nullopt;
     return bytes;
 }
 
@@ -192,9 +202,8 @@ std::vector<Candidate> canCandidates(const std::vector<std::vector<std::uint8_t>
     return candidates;
 }
 
-bool answers(const std::vector<std::uint8_t>& frame, ElmFamily family, std::uint8_t mode,
-             std::uint8_t pid) {
-    const std::size_t service = serviceIndex(family);
+bool answersAt(const std::vector<std::uint8_t>& frame, std::size_t service, std::uint8_t mode,
+               std::uint8_t pid) {
     if (frame.size() <= service ||
         frame[service] != static_cast<std::uint8_t>(mode + positiveAnswer))
         return false;
@@ -202,12 +211,120 @@ bool answers(const std::vector<std::uint8_t>& frame, ElmFamily family, std::uint
     return !byPid || (frame.size() > service + 1 && frame[service + 1] == pid);
 }
 
-bool fromEngine(const std::vector<std::uint8_t>& frame, ElmFamily family) {
-    if (family == ElmFamily::can11)
-        return std::equal(engine11.begin(), engine11.end(), frame.begin());
-    if (family == ElmFamily::can29)
-        return std::equal(engine29.begin(), engine29.end(), frame.begin());
-    return false;
+bool answers(const std::vector<std::uint8_t>& frame, ElmFamily family, std::uint8_t mode,
+             std::uint8_t pid) {
+    return answersAt(frame, serviceIndex(family), mode, pid);
+}
+
+std::size_t bitCount(std::uint8_t b) {
+    std::size_t n = 0;
+    for (; b != 0; b &= static_cast<std::uint8_t>(b - 1)) ++n;
+    return n;
+}
+
+// The unit a frame came from: its identifier on CAN, its source address (the third header
+// byte) on the older buses.
+ElmUnit unitOf(const std::vector<std::uint8_t>& frame, ElmFamily family) {
+    if (family == ElmFamily::older) return {frame[2]};
+    return ElmUnit(frame.begin(), frame.begin() + static_cast<std::ptrdiff_t>(idLength(family)));
+}
+
+ElmUnit engineUnit(ElmFamily family) {
+    switch (family) {
+        case ElmFamily::can11:
+            return ElmUnit(engine11.begin(), engine11.end());
+        case ElmFamily::can29:
+            return ElmUnit(engine29.begin(), engine29.end());
+        case ElmFamily::older:
+            break;
+    }
+    return {engineAddress};
+}
+
+// A clone that keeps headers off prints each answer from its service byte on; on CAN a long
+// answer comes as its length alone on a line ("008"), then its frames numbered "0:", "1:",
+// ... These are put in the box's layout under the engine's header: without headers nothing
+// tells the units apart.
+std::vector<std::uint8_t> underEngineHeader(const std::vector<std::uint8_t>& message,
+                                            ElmFamily family) {
+    std::vector<std::uint8_t> frame = engineUnit(family);
+    if (family == ElmFamily::older) {
+        frame = {0x48, 0x6B, engineAddress};
+        frame.insert(frame.end(), message.begin(), message.end());
+        std::uint8_t sum = 0;  // the check byte as ISO 9141-2 forms it
+        for (const std::uint8_t b : frame) sum = static_cast<std::uint8_t>(sum + b);
+        frame.push_back(sum);
+    } else {
+        // The PCI byte of a single frame, or the length of a long answer, and eight data
+        // bytes at least, as the frames carry them.
+        frame.push_back(static_cast<std::uint8_t>(std::min<std::size_t>(message.size(), 255)));
+        frame.insert(frame.end(), message.begin(), message.end());
+        frame.resize(std::max(frame.size(), idLength(family) + 8), 0x00);
+    }
+    if (frame.size() > elmMaxFrame) frame.resize(elmMaxFrame);
+    return frame;
+}
+
+// The bytes of a line of hex digits in pairs, spaces between them or not; nothing for any
+// other line.
+std::optional<std::vector<std::uint8_t>> hexPairs(std::string_view line) {
+    std::vector<std::uint8_t> bytes;
+    int high = -1;
+    for (const char c : line) {
+        if (isSpace(c)) continue;
+        const int v = hexValue(c);
+        if (v < 0) return std::nullopt;
+        if (high < 0) {
+            high = v;
+            continue;
+        }
+        bytes.push_back(static_cast<std::uint8_t>(high * 16 + v));
+        high = -1;
+        if (bytes.size() > elmMaxFrame) return std::nullopt;
+    }
+    if (high >= 0 || bytes.empty()) return std::nullopt;
+    return bytes;
+}
+
+// The messages of an answer printed without headers.
+std::vector<std::vector<std::uint8_t>> headerlessMessages(
+    const std::vector<std::string_view>& lines) {
+    std::vector<std::vector<std::uint8_t>> messages;
+    std::optional<std::size_t> longLength;  // a long CAN answer being put together
+    std::vector<std::uint8_t> longData;
+    std::size_t nextSegment = 0;
+    auto endLong = [&] {
+        if (longLength && longData.size() >= *longLength) {
+            longData.resize(*longLength);
+            messages.push_back(longData);
+        }
+        longLength.reset();
+        longData.clear();
+    };
+    for (const std::string_view line : lines) {
+        if (line.size() == 3 && hexValue(line[0]) >= 0 && hexValue(line[1]) >= 0 &&
+            hexValue(line[2]) >= 0) {
+            endLong();
+            longLength = static_cast<std::size_t>(hexValue(line[0]) * 256 + hexValue(line[1]) * 16 +
+                                                  hexValue(line[2]));
+            nextSegment = 0;
+            continue;
+        }
+        if (line.size() >= 2 && line[1] == ':' && hexValue(line[0]) >= 0) {
+            const auto bytes = hexPairs(line.substr(2));
+            if (longLength && bytes &&
+                static_cast<std::size_t>(hexValue(line[0])) == (nextSegment & 0x0F)) {
+                longData.insert(longData.end(), bytes->begin(), bytes->end());
+                ++nextSegment;
+                if (longData.size() > elmMaxFrame) longData.resize(elmMaxFrame);
+            }
+            continue;
+        }
+        endLong();
+        if (auto bytes = hexPairs(line)) messages.push_back(std::move(*bytes));
+    }
+    endLong();
+    return messages;
 }
 
 }  // namespace
@@ -238,43 +355,64 @@ bool isElmProgress(std::string_view line) {
     return line.starts_with("SEARCHING") || line.starts_with("BUS INIT");
 }
 
-ElmAnswer readElmAnswer(std::string_view text, std::string_view command, ElmFamily family,
-                        std::uint8_t mode, std::uint8_t pid) {
-    const std::string echo = squeezed(command);
+namespace {
+
+struct Reading {
     bool error = false;
     bool noData = false;
+    std::vector<std::string_view> lines;  // the lines that may carry frames
     std::vector<std::vector<std::uint8_t>> frames;
+};
+
+Reading readLines(std::string_view text, std::string_view command, ElmFamily family) {
+    const std::string echo = squeezed(command);
+    Reading r;
     for (const std::string_view line : elmLines(text)) {
         if (!echo.empty() && squeezed(line) == echo) continue;
         if (isElmProgress(line)) continue;
         if (line == "NO DATA") {
-            noData = true;
+            r.noData = true;
         } else if (isErrorWord(line)) {
-            error = true;
-        } else if (auto bytes = frameBytes(line, family)) {
-            frames.push_back(std::move(*bytes));
+            r.error = true;
+        } else {
+            r.lines.push_back(line);
+            if (auto bytes = frameBytes(line, family)) r.frames.push_back(std::move(*bytes));
         }
         // Anything else (an OK, noise) carries nothing of the answer.
     }
+    return r;
+}
 
-    ElmAnswer answer;
-    answer.frameLines = frames.size();
-    if (error) return answer;
-
+std::vector<Candidate> candidatesOf(std::vector<std::vector<std::uint8_t>> frames,
+                                    ElmFamily family) {
+    if (family != ElmFamily::older) return canCandidates(frames, family);
     std::vector<Candidate> candidates;
-    if (family == ElmFamily::older) {
-        for (auto& f : frames) candidates.push_back({std::move(f), false});
-    } else {
-        candidates = canCandidates(frames, family);
-    }
+    for (auto& f : frames) candidates.push_back({std::move(f), false});
+    return candidates;
+}
+
+}  // namespace
+
+ElmAnswer readElmAnswer(std::string_view text, std::string_view command, ElmFamily family,
+                        std::uint8_t mode, std::uint8_t pid, const ElmUnit& unit) {
+    Reading r = readLines(text, command, family);
+    ElmAnswer answer;
+    answer.frameLines = r.frames.size();
+    if (r.error) return answer;
+
+    const std::vector<Candidate> candidates = candidatesOf(std::move(r.frames), family);
+    // The unit kept to when one was chosen; otherwise the engine, or the first that answers.
+    const ElmUnit wanted = unit.empty() ? engineUnit(family) : unit;
     const Candidate* chosen = nullptr;
+    bool answered = false;
     for (const Candidate& c : candidates) {
         if (!answers(c.frame, family, mode, pid)) continue;
-        if (fromEngine(c.frame, family)) {
+        answered = true;
+        if (unitOf(c.frame, family) == wanted) {
             chosen = &c;
             break;
         }
-        if (!chosen) chosen = &c;
+        if (!chosen && unit.empty()) chosen = &c;
     }
     if (chosen) {
         if (chosen->cut) return answer;
@@ -282,6 +420,48 @@ ElmAnswer readElmAnswer(std::string_view text, std::string_view command, ElmFami
         answer.frame = chosen->frame;
         return answer;
     }
-    if (noData || !candidates.empty()) answer.outcome = ElmOutcome::refused;
+    if (answered || r.noData) {
+        answer.outcome = ElmOutcome::refused;
+        return answer;
+    }
+    // No frame with headers answers: the lines may be a clone's without them.
+    const auto messages = headerlessMessages(r.lines);
+    for (const auto& m : messages) {
+        if (!answersAt(m, 0, mode, pid)) continue;
+        answer.outcome = ElmOutcome::frame;
+        answer.frame = underEngineHeader(m, family);
+        answer.frameLines = messages.size();
+        answer.headerless = true;
+        return answer;
+    }
+    if (!candidates.empty() || !messages.empty()) answer.outcome = ElmOutcome::refused;
     return answer;
+}
+
+ElmUnit elmChooseUnit(std::string_view text, ElmFamily family) {
+    Reading r = readLines(text, "0100", family);
+    const ElmUnit engine = engineUnit(family);
+    ElmUnit best;
+    std::size_t bestBits = 0;
+    for (const Candidate& c : candidatesOf(std::move(r.frames), family)) {
+        if (c.cut || !answers(c.frame, family, 1, 0x00)) continue;
+        const ElmUnit u = unitOf(c.frame, family);
+        if (u == engine) return u;
+        const std::size_t first = serviceIndex(family) + 2;
+        std::size_t bits = 0;
+        for (std::size_t i = first; i < first + 4 && i < c.frame.size(); ++i)
+            bits += bitCount(c.frame[i]);
+        if (best.empty() || bits > bestBits) {
+            best = u;
+            bestBits = bits;
+        }
+    }
+    return best;
+}
+
+bool isElmReset(std::string_view text) {
+    const auto lines = elmLines(text);
+    return std::any_of(lines.begin(), lines.end(), [](std::string_view line) {
+        return line.starts_with("ELM327") || contains(line, "LV RESET");
+    });
 }

@@ -37,15 +37,30 @@ struct ElmAnswer {
     std::vector<std::uint8_t> frame;
     // Frame lines of every ECU that answered: how many answers to wait for next time.
     std::size_t frameLines = 0;
+    // The frame was printed without headers and put under the engine's.
+    bool headerless = false;
 };
+
+// A control unit by what its frames begin with: the identifier on CAN (07 E8, or 18 DA F1
+// 10), the source address on K-line and J1850 (10). Empty: none chosen.
+using ElmUnit = std::vector<std::uint8_t>;
 
 // The longest frame the link keeps (the size of rxBuffer).
 inline constexpr std::size_t elmMaxFrame = 255;
 
 // Reads the text of one answer (without its prompt) to the request `mode`/`pid` (pid 255:
-// none), sent as `command` (its echo, when a clone left echo on, is skipped).
+// none), sent as `command` (its echo, when a clone left echo on, is skipped). With a unit
+// given, only that unit's answer counts; without, the engine's, else the first. Lines
+// without headers are read when no line with them answers.
 ElmAnswer readElmAnswer(std::string_view text, std::string_view command, ElmFamily family,
-                        std::uint8_t mode, std::uint8_t pid);
+                        std::uint8_t mode, std::uint8_t pid, const ElmUnit& unit = {});
+
+// The unit to keep to, from the answers to 0100: the engine when it answered, otherwise the
+// unit whose bitmap names the most PIDs. Empty when no unit answered with headers.
+ElmUnit elmChooseUnit(std::string_view text, ElmFamily family);
+
+// True when the text shows the adapter started again: its banner (ELM327 v...) or LV RESET.
+bool isElmReset(std::string_view text);
 
 // The lines of an answer, empty ones dropped, each without the spaces at its ends.
 std::vector<std::string_view> elmLines(std::string_view text);

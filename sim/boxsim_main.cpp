@@ -28,7 +28,8 @@ void printHelp() {
         "                   [--protocol WORD] [--still] [--no-pacing] [--late MS]\n"
         "                   [--log FILE] [--kernel-tty] [--can-filler HEX]\n"
         "                   [--interface box|elm327] [--baud N] [--elm-version X.Y]\n"
-        "                   [--second-ecu] [--chip N] [--firmware N]\n"
+        "                   [--second-ecu] [--second-ecu-first] [--reset-after N]\n"
+        "                   [--headers-off] [--chip N] [--firmware N]\n"
         "                   [--ignition-off-after N] [--search-ms N]\n"
         "\n"
         "Serves a simulated OBD interface box with a car behind it on a pseudo-terminal and\n"
@@ -70,6 +71,12 @@ void printHelp() {
         "                  the ELM327 chip version in its ATI answer (default 1.5); before\n"
         "                  1.3 it does not take the answer count after a request\n"
         "  --second-ecu    a second control unit (the gearbox) answers the ELM327 too\n"
+        "  --second-ecu-first\n"
+        "                  as --second-ecu, the gearbox answering before the engine\n"
+        "  --reset-after N the ELM327 restarts (a supply dip while cranking) during the\n"
+        "                  request after its first N OBD requests, as a brown-out does\n"
+        "  --headers-off   the ELM327 answers OK to ATH1 and keeps headers off, as some\n"
+        "                  clones do\n"
         "  --chip N        the box reports chip number N (1 to 65535; default 2600)\n"
         "  --firmware N    the box reports firmware version N in hundredths (0 to 65535;\n"
         "                  default 106, shown as 1.06)\n"
@@ -96,6 +103,9 @@ struct Args {
     unsigned long baud = 38400;
     std::string elmVersion = "1.5";
     bool secondEcu = false;
+    bool secondEcuFirst = false;
+    unsigned long resetAfter = 0;
+    bool headersOff = false;
     unsigned long chip = 0;  // 0: the car's own
     long firmware = -1;      // -1: the car's own
     bool kernelTty = false;
@@ -167,6 +177,13 @@ bool parse(int argc, char** argv, Args& args, bool& help) {
             args.firmware = static_cast<long>(firmware);
         } else if (a == "--second-ecu") {
             args.secondEcu = true;
+        } else if (a == "--second-ecu-first") {
+            args.secondEcu = true;
+            args.secondEcuFirst = true;
+        } else if (a == "--reset-after" && hasValue) {
+            if (!parseNumber("--reset-after", argv[++i], 1, 1000000, args.resetAfter)) return false;
+        } else if (a == "--headers-off") {
+            args.headersOff = true;
         } else if (a == "--interface" && hasValue) {
             const std::string kind = argv[++i];
             if (kind != "box" && kind != "elm327") {
@@ -242,6 +259,9 @@ int main(int argc, char** argv) {
         options.baud = static_cast<std::uint32_t>(args.baud);
         options.version = args.elmVersion;
         options.secondEcu = args.secondEcu;
+        options.secondEcuFirst = args.secondEcuFirst;
+        options.resetAfterRequests = args.resetAfter;
+        options.headersStayOff = args.headersOff;
         options.realTiming = args.pacing;
         options.searchUs = static_cast<std::uint32_t>(args.searchMs * 1000);
         served = std::make_unique<sim::PtyServer>(vehicle, options);

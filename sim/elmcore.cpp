@@ -266,6 +266,7 @@ bool ElmCore::atCommand(const std::string& c, Printer& out) {
         const int shown = connected_ != 0 ? connected_ : protocolSet_;
         return reply((automatic_ && shown != 0 ? "A" : "") + std::to_string(shown));
     }
+    if (c == "H1" && options_.headersStayOff) return reply("OK");
     if (setFlag('E', settings_.echo) || setFlag('L', settings_.linefeeds) ||
         setFlag('S', settings_.spaces) || setFlag('H', settings_.headers))
         return true;
@@ -320,6 +321,11 @@ void ElmCore::obdRequest(const std::string& hex, Printer& out) {
     if (request.size() > 7) return refuse();
 
     requestRunning_ = true;
+    if (options_.resetAfterRequests != 0 && ++obdRequests_ == options_.resetAfterRequests + 1) {
+        ElmFault brownOut;
+        brownOut.kind = ElmFaultKind::reset;
+        faults_.emplace_back(commandsSeen_, brownOut);
+    }
     const std::int64_t readyUs = connect(out);
     if (readyUs < 0) return;
     const std::uint8_t pid = request.size() >= 2 ? request[1] : noPid;

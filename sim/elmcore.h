@@ -47,6 +47,11 @@ struct ElmOptions {
     // Linefeeds after a reset (a pin of the chip sets this on a real adapter).
     bool linefeeds = false;
     bool secondEcuFirst = false;  // the second control unit answers before the engine
+    // Clones as they are met: the supply dips (an engine cranking) while the request after
+    // this many OBD requests is answered, and the adapter restarts (0: never); headers
+    // stay off though ATH1 answers OK.
+    std::size_t resetAfterRequests = 0;
+    bool headersStayOff = false;
     // The automatic protocol search takes at least this long (an old car slow to wake on
     // its K-line, an adapter that tries each protocol again); 0: as long as the buses take.
     std::uint32_t searchUs = 0;
@@ -144,6 +149,7 @@ private:
     bool requestRunning_ = false;
     std::int64_t busyUntilUs_ = -1;  // an OBD request is answered until then
     std::size_t commandsSeen_ = 0;
+    std::size_t obdRequests_ = 0;
     std::vector<std::pair<std::size_t, ElmFault>> faults_;  // (absolute command number or 0)
     std::map<std::pair<std::uint8_t, std::uint8_t>, std::size_t> requests_;
 };

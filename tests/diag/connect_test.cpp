@@ -92,11 +92,11 @@ TEST_F(Connect, NoBoxLeavesTheChipFieldAndSendsNoIdentityCommands) {
     EXPECT_EQ(cip(), " ");
     // The presence command went out, then only the search for an adapter at each of its
     // rates; no identity command.
-    const std::vector<std::vector<std::uint8_t>> probes(6, {'A', 'T', 'I', '\r'});
+    const std::vector<std::vector<std::uint8_t>> probes(7, {'A', 'T', 'I', '\r'});
     const auto& sent = box.sentPerCommand();
-    ASSERT_GE(sent.size(), 7u);
-    EXPECT_EQ(sent[sent.size() - 7], std::vector<std::uint8_t>{3});
-    EXPECT_EQ(std::vector(sent.end() - 6, sent.end()), probes);
+    ASSERT_GE(sent.size(), 8u);
+    EXPECT_EQ(sent[sent.size() - 8], std::vector<std::uint8_t>{3});
+    EXPECT_EQ(std::vector(sent.end() - 7, sent.end()), probes);
     EXPECT_EQ(box.speed(), 9600u) << "the box's rate again for the next ping";
 }
 

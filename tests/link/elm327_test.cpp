@@ -2,7 +2,9 @@
 // the exact answers of real ones, and against the simulated adapter and car.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -25,6 +27,10 @@ public:
 
     std::uint32_t rate = 38400;  // 0: nothing on the port
     bool noiseAtOtherRates = false;
+    // Every answer this much later, echo and all, as over Bluetooth or from a slow clone.
+    std::int64_t lateMs = 0;
+    // Command lines that came while an earlier answer was still on its way.
+    int linesBeforePrompt = 0;
     std::map<std::string, std::vector<Chunk>> script;
     std::vector<Chunk> unknown{{1, "?\r\r>"}};
 
@@ -59,10 +65,11 @@ public:
             line_ += static_cast<char>(b);
             return;
         }
+        if (!queue_.empty() && queue_.back().first > nowUs_) ++linesBeforePrompt;
         lines.push_back(line_);
         const auto it = script.find(line_);
         for (const Chunk& c : it == script.end() ? unknown : it->second)
-            put(nowUs_ + c.afterMs * 1000, c.text);
+            put(nowUs_ + (c.afterMs + lateMs) * 1000, c.text);
         line_.clear();
     }
     std::uint8_t readByte(std::uint16_t timeoutMs) override {
@@ -82,7 +89,11 @@ public:
 
 private:
     void put(std::int64_t atUs, const std::string& text) {
-        for (const char c : text) queue_.emplace_back(atUs, static_cast<std::uint8_t>(c));
+        // In time order; bytes of one time in the order they were put.
+        auto at = std::upper_bound(queue_.begin(), queue_.end(), atUs,
+                                   [](std::int64_t t, const auto& q) { return t < q.first; });
+        for (const char c : text)
+            at = std::next(queue_.insert(at, {atUs, static_cast<std::uint8_t>(c)}));
     }
 
     std::uint32_t speed_ = 9600;
@@ -129,7 +140,8 @@ TEST(ElmSearch, TriesTheUsualRatesInOrderAndStaysAtTheOneThatAnswers) {
         {38400, {38400}},
         {9600, {38400, 9600}},
         {115200, {38400, 9600, 115200}},
-        {500000, {38400, 9600, 115200, 57600, 230400, 500000}},
+        {19200, {38400, 9600, 115200, 57600, 19200}},
+        {500000, {38400, 9600, 115200, 57600, 19200, 230400, 500000}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.rate);
@@ -146,21 +158,24 @@ TEST(ElmSearch, TriesTheUsualRatesInOrderAndStaysAtTheOneThatAnswers) {
         EXPECT_FALSE(s.link.timedOut());
         EXPECT_TRUE(s.link.isElm327());
         EXPECT_EQ(s.port.speeds, row.speeds);
-        ASSERT_EQ(s.port.lines.size(), 1u);
+        // The rate is taken once a second ATI at it was answered too.
+        ASSERT_EQ(s.port.lines.size(), 2u);
         EXPECT_TRUE(s.port.lines[0].ends_with("ATI"));
+        EXPECT_EQ(s.port.lines[1], "ATI");
     }
 }
 
-TEST(ElmSearch, NothingOnThePortTakesAboutTwoSecondsAndLeavesTheBoxsRate) {
+// Each rate waits long enough for an answer 300 ms late (a Bluetooth adapter).
+TEST(ElmSearch, NothingOnThePortTakesAboutFourSecondsAndLeavesTheBoxsRate) {
     Scripted s;
     s.port.rate = 0;
     s.link.pingBox();
     EXPECT_FALSE(s.link.findElm327());
     EXPECT_TRUE(s.link.timedOut());
     EXPECT_FALSE(s.link.isElm327());
-    EXPECT_GE(s.port.nowMs(), 1500);
-    EXPECT_LE(s.port.nowMs(), 2200);
-    EXPECT_EQ(s.port.speeds.size(), 7u);
+    EXPECT_GE(s.port.nowMs(), 3000);
+    EXPECT_LE(s.port.nowMs(), 4500);
+    EXPECT_EQ(s.port.speeds.size(), 8u);
     EXPECT_EQ(s.port.speeds.back(), 9600u);
     // The next ping is the box's again.
     s.port.boxBytes.clear();
@@ -176,7 +191,7 @@ TEST(ElmSearch, OnceFoundThePortStaysAnAdapterPortUntilOpenedAgain) {
     s.link.pingBox();  // the next connect: the adapter at its rate, no box command
     EXPECT_FALSE(s.link.timedOut());
     EXPECT_TRUE(s.port.boxBytes.empty());
-    EXPECT_EQ(s.port.lines, std::vector<std::string>{"ATI"});
+    EXPECT_EQ(s.port.lines, (std::vector<std::string>{"ATI", "ATI"}));
 
     s.link.reopenPort(0);
     EXPECT_FALSE(s.link.isElm327());
@@ -189,7 +204,7 @@ TEST(ElmSearch, OnceFoundThePortStaysAnAdapterPortUntilOpenedAgain) {
 TEST(ElmIdentity, InitialisesAsClonesNeedAndReadsVersionChipAndProtocol) {
     Scripted s;
     EXPECT_EQ(s.connect(), 128);
-    EXPECT_EQ(std::vector(s.port.lines.begin() + 1, s.port.lines.end()), initialisation);
+    EXPECT_EQ(std::vector(s.port.lines.begin() + 2, s.port.lines.end()), initialisation);
     EXPECT_EQ(s.link.protocolMask, 128);
     EXPECT_EQ(s.link.firmwareVersion, 150);
     EXPECT_EQ(s.link.chipNumber, 327);
@@ -397,6 +412,187 @@ TEST(ElmRequest, NoAnswerCountBeforeVersion13OrWhenTheAdapterRefusesIt) {
     }
 }
 
+// --- adapters as they really behave ---------------------------------------------------------
+
+// Answers late at whatever rate the adapter listens at (Bluetooth, slow clones): found at its
+// own rate, each command answered by its own answer, no command sent before the prompt.
+TEST(ElmLate, ConnectsAndPollsAtEveryRateWithAnswersLate) {
+    for (const std::uint32_t rate : {38400u, 9600u, 115200u, 19200u}) {
+        for (const std::int64_t late : {0, 150, 300}) {
+            SCOPED_TRACE(std::to_string(rate) + " baud, " + std::to_string(late) + " ms late");
+            Scripted s;
+            s.port.rate = rate;
+            s.port.lateMs = late;
+            s.port.say(
+                "\x03"
+                "ATI",
+                "?\r\r>");  // the box's ping heard at 9600
+            s.port.noiseAtOtherRates = true;
+            ASSERT_EQ(s.connect(), 128);
+            EXPECT_EQ(s.link.firmwareVersion, 150);
+            EXPECT_EQ(s.port.speeds.back(), rate);
+            ASSERT_TRUE(s.link.obdRequest(1, 0x0C));
+            EXPECT_EQ(s.link.replyData[reply::A], 0x1A);
+            EXPECT_EQ(std::vector(s.port.lines.end() - 10, s.port.lines.end() - 1), initialisation);
+            EXPECT_EQ(s.port.linesBeforePrompt, 0);
+        }
+    }
+}
+
+// A wait that ran out: a lone CR and its prompt before the next command; the late answer
+// is not taken for the next command's.
+TEST(ElmLate, AnAnswerLaterThanItsWaitIsNotTakenForTheNext) {
+    Scripted s;
+    ASSERT_EQ(s.connect(), 128);
+    s.port.say("010D", "7E8 03 41 0D 32 00 00 00 00 \r\r>", 1500);
+    s.port.say("", "7E8 03 41 0D 32 00 00 00 00 \r\r>", 1500);  // a CR repeats the command
+    s.port.say("0105", "7E8 03 41 05 7B 00 00 00 00 \r\r>", 20);
+    EXPECT_FALSE(s.link.obdRequest(1, 0x0D));
+    EXPECT_TRUE(s.link.timedOut());
+    ASSERT_TRUE(s.link.obdRequest(1, 0x05));
+    EXPECT_EQ(s.link.replyData[reply::A], 0x7B);
+    EXPECT_EQ(std::vector(s.port.lines.end() - 3, s.port.lines.end()),
+              (std::vector<std::string>{"010D", "", "0105"}));
+}
+
+// An answer later than the probe's wait arrives while the next rate is probed: a rate is
+// only taken when it answers twice, so no rate the adapter does not listen at is taken.
+TEST(ElmLate, AnEarlierRatesLateAnswerIsNotTakenForTheNextRate) {
+    Scripted s;
+    s.port.rate = 9600;
+    s.port.say(
+        "\x03"
+        "ATI",
+        "?\r\r>", 700);
+    s.port.say("ATI", "ATI\rELM327 v1.5\r\r>", 700);
+    s.link.pingBox();
+    EXPECT_FALSE(s.link.findElm327());
+    EXPECT_EQ(s.port.speeds.back(), 9600u);
+    EXPECT_FALSE(s.link.isElm327());
+}
+
+TEST(ElmSettings, EachSettingTheFramesNeedMustSayOk) {
+    const std::pair<const char*, std::uint16_t> rows[] = {
+        {"ATE0", 0}, {"ATL0", 0}, {"ATH1", 0}, {"ATSP0", 0}, {"ATAT1", 128}};
+    for (const auto& [command, word] : rows) {
+        SCOPED_TRACE(command);
+        Scripted s;
+        s.port.say(command, "?\r\r>");
+        EXPECT_EQ(s.connect(), word);
+        EXPECT_FALSE(s.link.timedOut());
+    }
+}
+
+// After ATZ the banner may follow the echo by seconds; after the echo of 0100 a clone may
+// search for the protocol without a word.
+TEST(ElmSettings, AnEchoIsNotTheAnswersFirstByte) {
+    {
+        Scripted s;
+        s.port.script["ATZ"] = {{1, "ATZ\r"}, {1600, "\r\rELM327 v1.5\r\r>"}};
+        EXPECT_EQ(s.connect(), 128);
+    }
+    {
+        Scripted s;
+        s.port.script["0100"] = {{1, "0100\r"}, {6000, "7E8 06 41 00 BE 3F B8 13 00 \r\r>"}};
+        EXPECT_EQ(s.connect(), 128);
+    }
+}
+
+// An adapter that restarted (a supply dip while cranking) is set up again, with the car's
+// protocol, and polling carries on.
+TEST(ElmReset, RecognisedInAnAnswerAndSetUpAgain) {
+    const std::pair<const char*, std::string> rows[] = {
+        {"banner", "\r\rELM327 v1.5\r\r>"},
+        {"LV RESET", "LV RESET\r\r>"},
+        {"echo back on", "010D\rSEARCHING...\r41 0D 32 \r\r>"},
+    };
+    for (const auto& [what, answer] : rows) {
+        SCOPED_TRACE(what);
+        Scripted s;
+        ASSERT_EQ(s.connect(), 128);
+        s.port.say("010D", answer, 20);
+        s.port.say("ATSP6", "OK\r\r>");
+        const std::size_t before = s.port.lines.size();
+        EXPECT_FALSE(s.link.obdRequest(1, 0x0D));
+        EXPECT_EQ(std::vector(s.port.lines.begin() + static_cast<std::ptrdiff_t>(before) + 1,
+                              s.port.lines.end()),
+                  (std::vector<std::string>{"ATE0", "ATL0", "ATH1", "ATAT1", "ATSP6"}));
+        ASSERT_TRUE(s.link.obdRequest(1, 0x0C));
+        EXPECT_EQ(s.link.replyData[reply::A], 0x1A);
+    }
+}
+
+// A request with the answer count digit that brings no frame is asked again without it;
+// when that answers, the digit is left off: for the adapter when it did not take the
+// digit, for that PID otherwise.
+TEST(ElmCountDigit, NoFrameWithTheDigitAsksAgainWithoutIt) {
+    struct Row {
+        const char* what;
+        std::vector<ScriptedElm::Chunk> answer;
+        bool forTheAdapter;
+    };
+    const Row rows[] = {
+        {"NO DATA", {{30, "NO DATA\r\r>"}}, false},
+        {"?WRONG HEXCHAR COUNT", {{30, "?WRONG HEXCHAR COUNT\r\r>"}}, true},
+        {"?", {{30, "?\r\r>"}}, true},
+        {"another PID's frame", {{30, "7E8 03 41 0D 32 00 00 00 00 \r\r>"}}, false},
+        {"nothing in time", {}, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Scripted s;
+        s.port.say("010D", "7E8 03 41 0D 32 00 00 00 00 \r\r>");
+        s.port.say("010D1", "7E8 03 41 0D 32 00 00 00 00 \r\r>");
+        ASSERT_EQ(s.connect(), 128);
+        s.link.obdRequest(1, 0x0D);
+        s.link.obdRequest(1, 0x0C);
+        s.port.script["010C1"] = row.answer;
+        s.port.script[""] = {{1, "?\r\r>"}};
+        s.port.say("010C", "7E8 04 41 0C 0B B8 00 00 00 \r\r>");
+        ASSERT_TRUE(s.link.obdRequest(1, 0x0C));
+        EXPECT_EQ(s.link.replyData[reply::A], 0x0B);
+        EXPECT_FALSE(s.link.timedOut());
+        s.link.obdRequest(1, 0x0C);
+        EXPECT_EQ(s.port.lines.back(), "010C");
+        s.link.obdRequest(1, 0x0D);
+        EXPECT_EQ(s.port.lines.back(), row.forTheAdapter ? "010D" : "010D1");
+    }
+}
+
+// A clone that says OK to ATH1 and keeps headers off: its frames are read all the same.
+TEST(ElmHeadersOff, ConnectsAndPollsWithoutHeaders) {
+    Scripted s;
+    s.port.say("0100", "SEARCHING...\r41 00 BE 3F B8 13 \r\r>", 100);
+    s.port.say("010C", "41 0C 1A F8 \r\r>", 60);
+    s.port.say("03", "008\r0: 43 03 01 00 02 00\r1: 03 00 00 00 00 00 00\r\r>");
+    ASSERT_EQ(s.connect(), 128);
+    ASSERT_TRUE(s.link.obdRequest(1, 0x0C));
+    EXPECT_EQ(s.link.replyData[reply::A], 0x1A);
+    EXPECT_EQ(s.link.replyData[reply::B], 0xF8);
+    ASSERT_TRUE(s.link.obdRequest(3, noPid));
+    EXPECT_EQ(s.link.rxBuffer[4], 3);  // the count of codes
+    EXPECT_EQ(Bytes(s.link.replyData.begin(), s.link.replyData.end()),
+              (Bytes{0x01, 0x00, 0x02, 0x00, 0x03, 0x00}));
+}
+
+// Without the engine's address among the answers to 0100, the unit naming the most PIDs is
+// kept to for every later request.
+TEST(ElmUnits, TheUnitChosenAtConnectAnswersEveryRequest) {
+    Scripted s;
+    s.port.say("ATDPN", "A3\r\r>");
+    s.port.say("0100", "48 6B 18 41 00 80 00 00 00 44\r48 6B 11 41 00 BE 3F B8 13 11\r\r>");
+    s.port.say("0105", "48 6B 18 41 05 10 00\r48 6B 11 41 05 7B 11\r\r>");
+    s.port.say("03", "48 6B 18 43 00 00 00 00 00 00 00\r48 6B 11 43 01 00 00 00 00 00 00\r\r>");
+    ASSERT_EQ(s.connect(), 1);
+    ASSERT_TRUE(s.link.obdRequest(1, 0x05));
+    EXPECT_EQ(s.link.replyData[reply::A], 0x7B);
+    ASSERT_TRUE(s.link.obdRequest(3, noPid));
+    EXPECT_EQ(s.link.rxBuffer[4], 0x01);  // the engine's code, not the other unit's none
+    s.port.say("010D", "48 6B 18 41 0D 32 00\r\r>");  // only the other unit knows it
+    EXPECT_FALSE(s.link.obdRequest(1, 0x0D));
+    EXPECT_FALSE(s.link.timedOut());
+}
+
 // --- against the simulated adapter -----------------------------------------------------------
 
 struct SimCar {
@@ -517,6 +713,81 @@ TEST(ElmSimulated, EndlessLineIsBounded) {
     EXPECT_FALSE(elm.link.obdRequest(1, 0x0C));
     EXPECT_TRUE(elm.link.timedOut());
     EXPECT_LE(elm.box.nowMs() - start, 21000);
+}
+
+// The simulated adapter with the faults of real ones, against the box on the same car: the
+// same data whatever the family.
+TEST(ElmSimulated, ClonesWithoutHeadersAndAGearboxAnsweringFirst) {
+    struct Row {
+        const char* what;
+        sim::ElmOptions options;
+    };
+    sim::ElmOptions headersOff;
+    headersOff.headersStayOff = true;
+    sim::ElmOptions gearboxFirst;
+    gearboxFirst.secondEcu = true;
+    gearboxFirst.secondEcuFirst = true;
+    const Row rows[] = {{"headers off", headersOff}, {"gearbox first", gearboxFirst}};
+    for (const Row& row : rows) {
+        for (const std::uint16_t mask : {1, 8, 32, 128, 512}) {
+            SCOPED_TRACE(std::string(row.what) + ", protocol " + std::to_string(mask));
+            sim::Vehicle car = withMask(sim::j1850AllPids(), mask);
+            car.storedCodes = {0x0100, 0x0143};
+            for (auto& [pid, value] : car.mode1Values) value = sim::fixedValue(value(0));
+            SimCar elm(car, row.options);
+            ASSERT_EQ(elm.connect(), mask);
+            sim::SimulatedBox box(car);
+            box.openPort(0);
+            BoxLink boxLink(box);
+            boxLink.readBoxIdentity();
+            for (const auto& [mode, pid] : {std::pair<std::uint8_t, std::uint8_t>{1, 0x00},
+                                            {1, 0x01},
+                                            {1, 0x0D},
+                                            {1, 0x05},
+                                            {3, noPid},
+                                            {1, 0x0D}}) {
+                SCOPED_TRACE(pid);
+                ASSERT_TRUE(elm.link.obdRequest(mode, pid));
+                ASSERT_TRUE(boxLink.obdRequest(mode, pid));
+                // The message's bytes; on K-line and J1850 a headerless frame's check byte
+                // is the link's own.
+                const std::size_t n = boxLink.dataLength - (mask < 64 ? 1 : 0);
+                EXPECT_EQ(Bytes(elm.link.replyData.begin(), elm.link.replyData.begin() + n),
+                          Bytes(boxLink.replyData.begin(), boxLink.replyData.begin() + n));
+                const std::size_t count = mask >= 256 ? 6 : 4;  // of codes, in mode 3
+                EXPECT_EQ(elm.link.rxBuffer[count], boxLink.rxBuffer[count]);
+            }
+        }
+    }
+}
+
+// A restart in the middle of live data: that request fails, the adapter is set up again
+// and the next requests are answered, within two seconds.
+TEST(ElmSimulated, AResetDuringLiveDataIsRecovered) {
+    for (const std::uint16_t mask : {128, 512}) {
+        SCOPED_TRACE(mask);
+        sim::ElmOptions o;
+        o.resetAfterRequests = 5;
+        SimCar elm(withMask(sim::petrolIso9141(), mask), o);
+        ASSERT_EQ(elm.connect(), mask);
+        int failed = 0;
+        double failedAtMs = -1;
+        double recoveredAtMs = -1;
+        for (int i = 0; i < 12; ++i) {
+            const bool ok = elm.link.obdRequest(1, 0x0D);
+            if (!ok) {
+                ++failed;
+                failedAtMs = elm.box.nowMs();
+            } else if (failedAtMs >= 0 && recoveredAtMs < 0) {
+                recoveredAtMs = elm.box.nowMs();
+            }
+        }
+        EXPECT_EQ(failed, 1);
+        ASSERT_GE(recoveredAtMs, 0);
+        EXPECT_LE(recoveredAtMs - failedAtMs, 2000);
+        EXPECT_FALSE(elm.box.elm().echo());
+        EXPECT_TRUE(elm.box.elm().headers());
+    }
 }
 
 }  // namespace

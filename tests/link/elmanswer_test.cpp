@@ -76,6 +76,53 @@ const Case cases[] = {
      "48 6B 18 7F 01 12 00\r48 6B 10 41 0C 1A F8 22\r48 6B 18 41 0C 00 00 3C\r", ElmFamily::older,
      1, 0x0C, ElmOutcome::frame, rpmIso},
 
+    {"gearbox first on K-line", "48 6B 18 41 0C 00 00 3C\r48 6B 10 41 0C 1A F8 22\r",
+     ElmFamily::older, 1, 0x0C, ElmOutcome::frame, rpmIso},
+    {"gearbox first on J1850",
+     "48 6B 18 41 0C 00 00 3C\r48 6B 10 41 0C 1A F8 8E\r",
+     ElmFamily::older,
+     1,
+     0x0C,
+     ElmOutcome::frame,
+     {0x48, 0x6B, 0x10, 0x41, 0x0C, 0x1A, 0xF8, 0x8E}},
+    {"gearbox's empty codes first on K-line",
+     "48 6B 18 43 00 00 00 00 00 00 0B\r48 6B 10 43 01 00 00 00 00 00 0F\r",
+     ElmFamily::older,
+     3,
+     none,
+     ElmOutcome::frame,
+     {0x48, 0x6B, 0x10, 0x43, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x0F}},
+
+    // Clones that keep headers off: the answer from its service byte on, under the
+    // engine's header.
+    {"headers off, CAN 11", "41 0C 1A F8 \r\r", ElmFamily::can11, 1, 0x0C, ElmOutcome::frame,
+     rpm11},
+    {"headers off, CAN 29", "41 0C 1A F8\r", ElmFamily::can29, 1, 0x0C, ElmOutcome::frame, rpm29},
+    {"headers off, K-line, no spaces", "410C1AF8\r", ElmFamily::older, 1, 0x0C, ElmOutcome::frame,
+     rpmIso},
+    {"headers off, CAN multi-frame",
+     "008\r0: 43 03 01 00 02 00\r1: 03 00 00 00 00 00 00\r",
+     ElmFamily::can11,
+     3,
+     none,
+     ElmOutcome::frame,
+     {0x07, 0xE8, 0x08, 0x43, 0x03, 0x01, 0x00, 0x02, 0x00, 0x03, 0x00}},
+    {"headers off, multi-frame cut",
+     "00E\r0: 43 06 01 00 02 00\r1: 03 00 04 00 05 00 06\r",
+     ElmFamily::can11,
+     3,
+     none,
+     ElmOutcome::failed,
+     {}},
+    {"headers off, another PID", "41 0D 32\r", ElmFamily::older, 1, 0x0C, ElmOutcome::refused, {}},
+    {"a line of 511 hex digits is no frame",
+     "7E807410C" + std::string(502, '4') + "\r",
+     ElmFamily::can11,
+     1,
+     0x0C,
+     ElmOutcome::failed,
+     {}},
+
     // Trouble codes and the freeze frame.
     {"mode 3 on CAN in frames",
      "7E8 10 08 43 03 01 00 02 00\r7E8 21 03 00 AA AA AA AA AA\r\r",
@@ -248,6 +295,56 @@ TEST(ElmAnswer, FamilyByProtocolWord) {
     EXPECT_EQ(elmFamily(128), ElmFamily::can11);
     EXPECT_EQ(elmFamily(256), ElmFamily::can29);
     EXPECT_EQ(elmFamily(512), ElmFamily::can29);
+}
+
+// The unit kept to: the engine when it answers 0100, else the one naming the most PIDs.
+TEST(ElmUnits, ChosenFromTheAnswersTo0100) {
+    struct Row {
+        const char* what;
+        std::string text;
+        ElmFamily family;
+        ElmUnit unit;
+    };
+    const Row rows[] = {
+        {"engine second on K-line",
+         "48 6B 18 41 00 80 00 00 00 44\r48 6B 10 41 00 BE 3F B8 13 11\r",
+         ElmFamily::older,
+         {0x10}},
+        {"no engine on K-line: the most PIDs",
+         "48 6B 18 41 00 80 00 00 00 44\r48 6B 11 41 00 BE 3F B8 13 11\r48 6B 1A 41 00 80 00 01 00 "
+         "44\r",
+         ElmFamily::older,
+         {0x11}},
+        {"engine on CAN 11",
+         "7E9 06 41 00 FF FF FF FF\r7E8 06 41 00 80 00 00 01\r",
+         ElmFamily::can11,
+         {0x07, 0xE8}},
+        {"no engine on CAN 11",
+         "7EA 06 41 00 80 00 00 01\r7E9 06 41 00 BE 3F B8 13\r",
+         ElmFamily::can11,
+         {0x07, 0xE9}},
+        {"no engine on CAN 29",
+         "18 DA F1 18 06 41 00 BE 3F B8 13 00\r18 DA F1 1A 06 41 00 80 00 00 01 00\r",
+         ElmFamily::can29,
+         {0x18, 0xDA, 0xF1, 0x18}},
+        {"headers off: none", "41 00 BE 3F B8 13\r", ElmFamily::can11, {}},
+        {"no answer", "NO DATA\r", ElmFamily::can11, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(elmChooseUnit(row.text, row.family), row.unit);
+    }
+}
+
+TEST(ElmUnits, OnlyTheUnitKeptToAnswers) {
+    const std::string both = "7E9 04 41 0C 00 00 00 00 00\r7E8 04 41 0C 1A F8 00 00 00\r";
+    const ElmAnswer gearbox = readElmAnswer(both, "010C", ElmFamily::can11, 1, 0x0C, {0x07, 0xE9});
+    ASSERT_EQ(gearbox.outcome, ElmOutcome::frame);
+    EXPECT_EQ(gearbox.frame[1], 0xE9);
+    EXPECT_EQ(readElmAnswer("7E8 04 41 0C 1A F8 00 00 00\r", "010C", ElmFamily::can11, 1, 0x0C,
+                            {0x07, 0xE9})
+                  .outcome,
+              ElmOutcome::refused);
 }
 
 }  // namespace

@@ -450,4 +450,27 @@ TEST(ElmAdapter, Faults) {
     EXPECT_EQ(quiet.say("ATI"), "ATI\r");
 }
 
+// Clones as they are met: a restart during the request after the first N, and headers that
+// stay off.
+TEST(ElmAdapter, ResetAfterRequestsAndHeadersKeptOff) {
+    sim::ElmOptions o;
+    o.resetAfterRequests = 2;
+    Adapter resetting(sim::petrolIso9141(), o);
+    resetting.setUp({"ATH1", "0100"});  // the first request
+    EXPECT_EQ(resetting.say("010D"), "48 6B 10 41 0D 00 11 \r\r>");
+    EXPECT_EQ(resetting.say("010D"), "\r\rELM327 v1.5\r\r>");
+    EXPECT_TRUE(resetting.port.elm().echo());
+    EXPECT_FALSE(resetting.port.elm().headers());
+    resetting.setUp({"ATH1", "ATSP3"});
+    EXPECT_EQ(resetting.say("010D"), "BUS INIT: ...OK\r48 6B 10 41 0D 00 11 \r\r>");
+
+    o = {};
+    o.headersStayOff = true;
+    Adapter clone(withMask(sim::petrolIso9141(), 128), o);
+    EXPECT_EQ(clone.setUp({}).say("ATH1"), "OK\r\r>");
+    clone.say("0100");
+    EXPECT_EQ(clone.say("010D"), "41 0D 00 \r\r>");
+    EXPECT_EQ(clone.say("03"), "43 01 01 00 \r\r>");
+}
+
 }  // namespace
