@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QScopedValueRollback>
 #include <QThread>
+#include <QWidget>
 #include <algorithm>
 
 void letWindowPaint() {
@@ -93,7 +94,11 @@ bool InputSieve::eventFilter(QObject* receiver, QEvent* event) {
     return true;
 }
 
+// A control the step hid meanwhile takes nothing: the window system would have handed the
+// click to whatever stands there now.
 void InputSieve::release() {
-    for (auto& [receiver, event] : std::exchange(held_, {}))
-        if (receiver) QCoreApplication::postEvent(receiver, event.release());
+    for (auto& [receiver, event] : std::exchange(held_, {})) {
+        const auto* widget = qobject_cast<QWidget*>(receiver.data());
+        if (widget && widget->isVisible()) QCoreApplication::postEvent(receiver, event.release());
+    }
 }

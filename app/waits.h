@@ -2,8 +2,9 @@
 // window painting: each wait is cut into short slices, and between two slices the window
 // takes its expose, resize and paint events. The user's input (clicks, keys, a close
 // request from the window manager) stays queued, in its order, until the step is over, and
-// a tick that fires meanwhile returns at once. The slices of a wait add up to its whole
-// time-out, and a read gets the same byte at the same moment as one undivided read.
+// a tick that fires meanwhile returns at once; only an ELM327 adapter's waits, which can
+// last many seconds, let Back and Exit through (InputSieve). The slices of a wait add up to
+// its whole time-out, and a read gets the same byte at the same moment as one undivided read.
 #pragma once
 
 #include <QEvent>
@@ -65,7 +66,7 @@ private:
 };
 
 // While an adapter keeps a step waiting, the user's input is taken from the window system,
-// but only what lets through() accept reaches its control (Back and Exit); every other click
+// but only what letsThrough accepts reaches its control (Back and Exit); every other click
 // or key is held, in its order, and handed to its control when release() is called after
 // the step, as the window system would have handed it then.
 class InputSieve final : public QObject {
@@ -78,7 +79,6 @@ public:
     void processEvents();
     // Posts the held input to its controls, in its order.
     void release();
-    bool holdsInput() const { return !held_.empty(); }
 
 protected:
     bool eventFilter(QObject* receiver, QEvent* event) override;
