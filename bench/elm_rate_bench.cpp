@@ -90,15 +90,8 @@ void BM_ElmLateAnswers(benchmark::State& state) {
             car.protocolMask = 128;  // CAN 11-bit 500 kbit/s
             sim::ElmOptions options;
             options.baud = 38400;
-            const ServedPty::Prepare late{[lateMs](sim::PtyServer& server) {
-                if (lateMs == 0) return;
-                sim::ElmFault f;
-                f.kind = sim::ElmFaultKind::late;
-                f.delayUs = static_cast<std::uint32_t>(lateMs * 1000);
-                f.command = 0;
-                server.elm().armFault(f);
-            }};
-            ServedPty served(late, car, options);
+            options.latencyUs = static_cast<std::uint32_t>(lateMs * 1000);
+            ServedPty served(car, options);
             SerialPort port(nullptr);
             port.openPort(0);
             BoxLink link(port);

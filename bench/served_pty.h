@@ -6,7 +6,6 @@
 
 #include <atomic>
 #include <filesystem>
-#include <functional>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -21,17 +20,14 @@ public:
     template <typename... Args>
     explicit ServedPty(Args&&... args)
         : server_(std::forward<Args>(args)...), previous_(std::filesystem::current_path()) {
-        start();
-    }
-    // The same, the server first prepared (faults armed) before it serves.
-    struct Prepare {
-        std::function<void(sim::PtyServer&)> with;
-    };
-    template <typename... Args>
-    explicit ServedPty(const Prepare& prepare, Args&&... args)
-        : server_(std::forward<Args>(args)...), previous_(std::filesystem::current_path()) {
-        prepare.with(server_);
-        start();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "eobd-bench-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+        dir_ = pattern;
+        if (!server_.open() || !server_.linkAs(dir_.string(), 1))
+            throw std::runtime_error(server_.error());
+        std::filesystem::current_path(dir_);
+        thread_ = std::thread([this] { server_.serve([this] { return !stop_.load(); }); });
     }
     ~ServedPty() {
         stop_ = true;
@@ -44,17 +40,6 @@ public:
     ServedPty& operator=(const ServedPty&) = delete;
 
 private:
-    void start() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "eobd-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        dir_ = pattern;
-        if (!server_.open() || !server_.linkAs(dir_.string(), 1))
-            throw std::runtime_error(server_.error());
-        std::filesystem::current_path(dir_);
-        thread_ = std::thread([this] { server_.serve([this] { return !stop_.load(); }); });
-    }
-
     sim::PtyServer server_;
     std::filesystem::path previous_;
     std::filesystem::path dir_;

@@ -1,4 +1,7 @@
 // The live data poll (ScreenState::livePoll): one pass over the reading table per tick.
+#include <array>
+#include <span>
+
 #include "context.h"
 #include "controls/Seven.h"
 #include "decode.h"
@@ -32,20 +35,52 @@ void showReading(diag::StepContext& context, const Reading& reading, std::uint8_
                            {reading.low, reading.high, reading.decimals});
 }
 
-// One pass over the reading table.
+// The rows a pass goes through: the supported readings in the table's order, each either
+// asked for or unticked.
+struct PassRow {
+    const Reading* reading;
+    bool asked;
+};
+
 void pollPass(diag::StepContext& context) {
-    BoxLink& link = context.link;
+    std::array<PassRow, readingTable.size()> rows{};
+    std::array<PidAsk, readingTable.size()> asks{};
+    std::size_t rowCount = 0, askCount = 0;
     for (const Reading& reading : readingTable) {
         if (!isSupported(context.state.supportedPids, reading.pid)) continue;
-        if (reading.panel && showIfUnticked(context.screen.panel(*reading.panel))) continue;
-        const bool answered = requestReading(link, modeCurrentData, reading, reply::A);
-        // A car that stops answering ends the pass; the next tick starts again at PID 01.
-        if (link.timedOut()) return;
-        // A refused request, or a frame too short for the reading, carries no data of it:
-        // its display keeps its text until that is too old to pass for live.
-        if (!answered) continue;
-        showReading(context, reading, link.replyData[reply::A], link.replyData[reply::B]);
+        const bool asked = !reading.panel || context.screen.panel(*reading.panel).ticked();
+        rows[rowCount++] = {&reading, asked};
+        if (asked) asks[askCount++] = {reading.pid, reading.answerBytes};
     }
+    std::array<PidRead, readingTable.size()> reads{};
+
+    // The rows are shown in their order as their reads become known, so the window shows
+    // the first readings while the later ones are still asked for.
+    std::size_t row = 0, next = 0;
+    bool ended = false;
+    const auto showKnown = [&](std::size_t known) {
+        for (; !ended && row < rowCount; ++row) {
+            const Reading& reading = *rows[row].reading;
+            if (!rows[row].asked) {
+                showIfUnticked(context.screen.panel(*reading.panel));
+                continue;
+            }
+            if (next >= known) return;
+            const PidRead& read = reads[next++];
+            // A car that stops answering ends the pass; the next tick starts again at PID 01.
+            if (read.outcome == PidOutcome::timedOut || read.outcome == PidOutcome::notAsked) {
+                ended = true;
+                return;
+            }
+            // A refused request, or a frame too short for the reading, carries no data of
+            // it: its display keeps its text until that is too old to pass for live.
+            if (read.outcome != PidOutcome::value || read.length < reading.bytes) continue;
+            showReading(context, reading, read.data[reply::A], read.data[reply::B]);
+        }
+    };
+    context.link.readCurrentData(std::span(asks.data(), askCount),
+                                 std::span(reads.data(), askCount), showKnown);
+    showKnown(askCount);
 }
 
 }  // namespace

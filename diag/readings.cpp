@@ -36,34 +36,34 @@ constexpr auto diesel = FuelText::diesel;
 
 }  // namespace
 
-// PID, kind, panel, formula, data bytes it uses, format W:D, layout place, the fuel its
+// PID, kind, panel, formula, data bytes it uses, data bytes its PID answers with, format W:D, layout place, the fuel its
 // presence reveals, the range of its trend.
 constexpr std::array<Reading, 25> readingTable{{
-    {0x01, count,  P::dtcc,       storedCodes,        1, 4, 0, always,    noFuel, 0,   127},
-    {0x02, freeze, std::nullopt,  nullptr,            2, 0, 0, none,      noFuel, 0,   0},
-    {0x04, value,  P::load,       percent255,         1, 4, 0, always,    noFuel, 0,   100},
-    {0x05, value,  P::ect,        minus40,            1, 4, 0, always,    noFuel, -40, 215},
-    {0x06, value,  P::stft1,      fuelTrim,           1, 3, 0, always,    noFuel, -100, 100},
-    {0x07, value,  P::ltft1,      fuelTrim,           1, 3, 0, always,    noFuel, -100, 100},
-    {0x08, value,  P::stft2,      fuelTrim,           1, 3, 0, always,    noFuel, -100, 100},
-    {0x09, value,  P::ltft2,      fuelTrim,           1, 3, 0, always,    noFuel, -100, 100},
-    {0x0A, value,  P::frp,        fuelBar,            1, 4, 2, always,    noFuel, 0,   7.65},
-    {0x0B, value,  P::map,        plain,              1, 4, 0, always,    noFuel, 0,   255},
-    {0x0C, value,  P::rpm,        quarterWord,        2, 4, 0, always,    noFuel, 0,   8000},
-    {0x0D, value,  P::speed,      plain,              1, 4, 0, always,    noFuel, 0,   255},
-    {0x0E, value,  P::adv,        advance,            1, 2, 0, always,    noFuel, -64, 64},
-    {0x0F, value,  P::iat,        minus40,            1, 4, 0, always,    noFuel, -40, 215},
-    {0x10, value,  P::maf,        hundredthWord,      2, 4, 1, always,    noFuel, 0,   655.35},
-    {0x11, value,  P::app,        percent255,         1, 4, 0, always,    noFuel, 0,   100},
-    {0x14, value,  P::o2b1s1,     sensorVolts,        1, 4, 3, whileFree, petrol, 0,   1.275},
-    {0x15, value,  P::o2b1s2,     sensorVolts,        1, 4, 3, whileFree, noFuel, 0,   1.275},
-    {0x18, value,  P::o2b2s1,     sensorVolts,        1, 4, 3, whileFree, noFuel, 0,   1.275},
-    {0x19, value,  P::o2b2s2,     sensorVolts,        1, 4, 3, whileFree, noFuel, 0,   1.275},
-    {0x22, value,  P::frp,        railBar,            2, 4, 1, whileFree, diesel, 0,   51.8},
-    {0x23, value,  P::frp,        tenthWord,          2, 4, 0, whileFree, diesel, 0,   6553.5},
-    {0x2C, value,  P::egr,        percent255,         1, 4, 0, whileFree, noFuel, 0,   100},
-    {0x2F, value,  P::fli,        percent255,         1, 4, 0, whileFree, noFuel, 0,   100},
-    {0x33, value,  P::baro,       inchesOfMercury,    1, 4, 1, whileFree, noFuel, 0,   75.3},
+    {0x01, count,  P::dtcc,       storedCodes,        1, 4, 4, 0, always,    noFuel, 0,   127},
+    {0x02, freeze, std::nullopt,  nullptr,            2, 2, 0, 0, none,      noFuel, 0,   0},
+    {0x04, value,  P::load,       percent255,         1, 1, 4, 0, always,    noFuel, 0,   100},
+    {0x05, value,  P::ect,        minus40,            1, 1, 4, 0, always,    noFuel, -40, 215},
+    {0x06, value,  P::stft1,      fuelTrim,           1, 1, 3, 0, always,    noFuel, -100, 100},
+    {0x07, value,  P::ltft1,      fuelTrim,           1, 1, 3, 0, always,    noFuel, -100, 100},
+    {0x08, value,  P::stft2,      fuelTrim,           1, 1, 3, 0, always,    noFuel, -100, 100},
+    {0x09, value,  P::ltft2,      fuelTrim,           1, 1, 3, 0, always,    noFuel, -100, 100},
+    {0x0A, value,  P::frp,        fuelBar,            1, 1, 4, 2, always,    noFuel, 0,   7.65},
+    {0x0B, value,  P::map,        plain,              1, 1, 4, 0, always,    noFuel, 0,   255},
+    {0x0C, value,  P::rpm,        quarterWord,        2, 2, 4, 0, always,    noFuel, 0,   8000},
+    {0x0D, value,  P::speed,      plain,              1, 1, 4, 0, always,    noFuel, 0,   255},
+    {0x0E, value,  P::adv,        advance,            1, 1, 2, 0, always,    noFuel, -64, 64},
+    {0x0F, value,  P::iat,        minus40,            1, 1, 4, 0, always,    noFuel, -40, 215},
+    {0x10, value,  P::maf,        hundredthWord,      2, 2, 4, 1, always,    noFuel, 0,   655.35},
+    {0x11, value,  P::app,        percent255,         1, 1, 4, 0, always,    noFuel, 0,   100},
+    {0x14, value,  P::o2b1s1,     sensorVolts,        1, 2, 4, 3, whileFree, petrol, 0,   1.275},
+    {0x15, value,  P::o2b1s2,     sensorVolts,        1, 2, 4, 3, whileFree, noFuel, 0,   1.275},
+    {0x18, value,  P::o2b2s1,     sensorVolts,        1, 2, 4, 3, whileFree, noFuel, 0,   1.275},
+    {0x19, value,  P::o2b2s2,     sensorVolts,        1, 2, 4, 3, whileFree, noFuel, 0,   1.275},
+    {0x22, value,  P::frp,        railBar,            2, 2, 4, 1, whileFree, diesel, 0,   51.8},
+    {0x23, value,  P::frp,        tenthWord,          2, 2, 4, 0, whileFree, diesel, 0,   6553.5},
+    {0x2C, value,  P::egr,        percent255,         1, 1, 4, 0, whileFree, noFuel, 0,   100},
+    {0x2F, value,  P::fli,        percent255,         1, 1, 4, 0, whileFree, noFuel, 0,   100},
+    {0x33, value,  P::baro,       inchesOfMercury,    1, 1, 4, 1, whileFree, noFuel, 0,   75.3},
 }};
 
 PidBit pidBit(std::uint8_t pid) {
@@ -113,9 +113,9 @@ static_assert(pidsInOrder(), "the readings are polled and laid out in PID order"
 
 constexpr bool rowIsComplete(const Reading& r) {
     if (r.kind == ReadingKind::freezeCode)
-        return !r.panel && !r.decode && r.bytes == 2 && r.place == none;
-    return r.panel && r.decode && (r.bytes == 1 || r.bytes == 2) && r.place != none &&
-           r.width > 0 && r.decimals >= 0 && r.low < r.high;
+        return !r.panel && !r.decode && r.bytes == 2 && r.answerBytes == 2 && r.place == none;
+    return r.panel && r.decode && (r.bytes == 1 || r.bytes == 2) && r.answerBytes >= r.bytes &&
+           r.place != none && r.width > 0 && r.decimals >= 0 && r.low < r.high;
 }
 constexpr bool everyRowComplete() {
     for (const Reading& r : readingTable)

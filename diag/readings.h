@@ -43,6 +43,7 @@ struct Reading {
     std::optional<PanelId> panel;  // none for PID 02
     Decoder decode;                // nullptr for PID 02
     std::uint8_t bytes;            // data bytes the reading uses: 1 (A) or 2 (A and B)
+    std::uint8_t answerBytes;      // data bytes its PID answers with (SAE J1979)
     int width;                     // formatFixed W:D
     int decimals;
     Place place;

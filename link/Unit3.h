@@ -7,11 +7,13 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 
 #include "link/boxcommands.h"
 #include "link/byteport.h"
+#include "link/currentdata.h"
 #include "link/elm327.h"
 #include "link/results.h"
 
@@ -79,6 +81,14 @@ public:
     // and reaches the first data byte A; a refusal, or a frame that answers something else,
     // gives false with timedOut() false and leaves replyData as it was.
     bool obdRequest(std::uint8_t mode, std::uint8_t pid);
+
+    // The current data (mode 1) of the PIDs of a live data pass, in their order, into `out`
+    // (one read per ask): a value, refused, or timed out, which ends the asking (the rest stay
+    // notAsked) and sets timedOut(). The box and the older protocols are asked one PID per
+    // request, an ELM327 adapter on CAN up to six PIDs at once. `done(n)` is called whenever
+    // the first n reads are known, so a pass can show them while the rest are asked for.
+    void readCurrentData(std::span<const PidAsk> asks, std::span<PidRead> out,
+                         const ReadsDone& done = nullptr);
 
     // After the box's ping got no answer: looks for an ELM327 adapter on the same port at
     // the rates such adapters use, about two seconds in all when nothing answers. True

@@ -149,6 +149,7 @@ void Elm327Commands::forget() {
     speed_ = 0;
     countDigit_ = false;
     expected_ = {};
+    forgetGroups();
 }
 
 namespace {
@@ -339,6 +340,7 @@ IdentityRead Elm327Commands::readBoxIdentity() {
     countDigit_ = false;
     expected_ = {};
     plainOnly_ = {};
+    forgetGroups();
     unit_.clear();
     protocolNumber_ = "0";
     // A reset first: whatever an earlier program set is gone, and echo is on again. The
@@ -433,6 +435,52 @@ RequestRead Elm327Commands::request(std::uint8_t mode, std::uint8_t pid, std::ui
     if (byPid && !countSent && answer.frameLines >= 1 && answer.frameLines <= 15)
         expected_[mode - 1u][pid] = static_cast<std::uint8_t>(answer.frameLines);
 
+    r.outcome = RequestOutcome::frame;
+    r.length = std::min(answer.frame.size(), r.frame.size());
+    std::copy_n(answer.frame.begin(), r.length, r.frame.begin());
+    r.lastReply = static_cast<std::uint8_t>(r.length);
+    return r;
+}
+
+// Several mode 1 PIDs in one request, read as one PID's request is: the answer count digit
+// learnt per group, a reset recovered from.
+RequestRead Elm327Commands::groupRequest(std::span<const PidAsk> group, std::uint16_t protocolMask,
+                                         bool withCount) {
+    std::string command = "01";
+    for (const PidAsk& a : group) command += hexByte(a.pid);
+    const auto known = groupExpected_.find(command);
+    const std::uint8_t count = known == groupExpected_.end() ? 0 : known->second;
+    const bool countSent = withCount && count != 0;
+    const std::string sent = countSent ? command + hexByte(count).substr(1) : command;
+
+    RequestRead r;
+    const Text t = exchange(sent, {requestMs, requestMs, searchMs, true});
+    const std::vector<std::string_view> lines = elmLines(t.text);
+    if (isElmReset(t.text) || (echoOff_ && !lines.empty() && isEcho(lines.front(), sent))) {
+        recover();
+        return r;
+    }
+    const ElmAnswer answer =
+        t.prompt ? readElmAnswer(t.text, sent, elmFamily(protocolMask), 1, noPid, unit_)
+                 : ElmAnswer{};
+    if (countSent && answer.outcome != ElmOutcome::frame) {
+        RequestRead plain = groupRequest(group, protocolMask, false);
+        if (plain.outcome == RequestOutcome::frame) {
+            if (refusedLine(t.text))
+                countDigit_ = false;
+            else
+                groupExpected_[command] = 0;
+        }
+        return plain;
+    }
+    if (!t.prompt || answer.outcome == ElmOutcome::failed) return r;
+    if (answer.outcome == ElmOutcome::refused) {
+        r.outcome = RequestOutcome::refused;
+        return r;
+    }
+    if (!countSent && known == groupExpected_.end() && answer.frameLines >= 1 &&
+        answer.frameLines <= 15)
+        groupExpected_[command] = static_cast<std::uint8_t>(answer.frameLines);
     r.outcome = RequestOutcome::frame;
     r.length = std::min(answer.frame.size(), r.frame.size());
     std::copy_n(answer.frame.begin(), r.length, r.frame.begin());

@@ -6,11 +6,14 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "link/byteport.h"
+#include "link/currentdata.h"
 #include "link/elmanswer.h"
 #include "link/interface.h"
 
@@ -29,6 +32,15 @@ public:
     IdentityRead readBoxIdentity() override;
     RequestRead obdRequest(std::uint8_t mode, std::uint8_t pid,
                            std::uint16_t protocolMask) override;
+
+    // The current data of several PIDs in the order given, as BoxLink::readCurrentData asks:
+    // on CAN in requests of up to six PIDs, each answer split by the PIDs' byte counts;
+    // `single` asks for one PID on its own. One PID per request for the rest of the session
+    // once an answer cannot be split, or once the first pass shows a car that answers only
+    // part of such requests (only their first PID, or nothing) but the PIDs on their own.
+    using SingleRead = std::function<PidRead(const PidAsk&)>;
+    void readCurrentData(std::span<const PidAsk> asks, std::uint16_t protocolMask,
+                         std::span<PidRead> out, const SingleRead& single, const ReadsDone& done);
 
     // Looks for an adapter at the rates such adapters use, the one it was last found at
     // first. True when one answered; the port then stays at its rate. Otherwise the port
@@ -81,6 +93,13 @@ private:
     // After the adapter started again on its own: set up as at connect, with the car's
     // protocol.
     void recover();
+    // One request of several mode 1 PIDs: the engine's answer in the box's frame layout.
+    RequestRead groupRequest(std::span<const PidAsk> group, std::uint16_t protocolMask,
+                             bool withCount);
+    // Asks one group and fills its reads; false when its answer could not be split.
+    bool readGroup(std::span<const PidAsk> group, std::uint16_t protocolMask,
+                   std::span<PidRead> out, const SingleRead& single, bool& proven);
+    void forgetGroups();
 
     BytePort& port_;
     MsClock clock_;
@@ -95,4 +114,10 @@ private:
     bool countDigit_ = false;
     std::array<std::array<std::uint8_t, 256>, 2> expected_{};
     std::array<std::array<bool, 256>, 2> plainOnly_{};
+    // Several PIDs per request: not yet tried on this car, seen to work, or not for it.
+    enum class Grouping { untried, works, singly };
+    Grouping grouping_ = Grouping::untried;
+    // The answer count of each group of PIDs (by its request), learnt as for one PID; 0: the
+    // group is asked without it.
+    std::map<std::string, std::uint8_t> groupExpected_;
 };

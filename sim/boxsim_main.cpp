@@ -53,7 +53,8 @@ void printHelp() {
         "                  time for the line, the bus, the car or the protocol search)\n"
         "  --late MS       a slow box: the acknowledge and status of every request, and\n"
         "                  the status of commands 4 to 6, come MS (1 to 10000) ms late;\n"
-        "                  an ELM327: every answer comes MS ms late\n"
+        "                  an ELM327: every byte it sends, its echo too, comes MS ms\n"
+        "                  late, as over Bluetooth\n"
         "  --log FILE      append every byte the PC sends to FILE, one per line in hex\n"
         "  --kernel-tty    leave the tester's side of the pseudo-terminal as the kernel makes\n"
         "                  a new terminal (echo, line editing, XON/XOFF flow control on), as\n"
@@ -262,16 +263,10 @@ int main(int argc, char** argv) {
         options.secondEcuFirst = args.secondEcuFirst;
         options.resetAfterRequests = args.resetAfter;
         options.headersStayOff = args.headersOff;
+        options.latencyUs = static_cast<std::uint32_t>(args.lateMs * 1000);
         options.realTiming = args.pacing;
         options.searchUs = static_cast<std::uint32_t>(args.searchMs * 1000);
         served = std::make_unique<sim::PtyServer>(vehicle, options);
-        if (args.lateMs != 0) {
-            sim::ElmFault late;
-            late.kind = sim::ElmFaultKind::late;
-            late.delayUs = static_cast<std::uint32_t>(args.lateMs * 1000);
-            late.command = 0;
-            served->elm().armFault(late);
-        }
     } else {
         sim::BoxOptions options;
         if (!args.pacing) options.bytePeriodUs = 0;

@@ -81,15 +81,36 @@ bool ignitionOff(const Vehicle& v) {
     return v.ignitionOffAfter != 0 && v.requestsHeard > v.ignitionOffAfter;
 }
 
-}  // namespace
+// A mode 1 request of several PIDs, on CAN: one message of each PID the unit answers on its
+// own with that answer's data, in the order asked; no message when it answers none.
+template <class Single>
+std::vector<Message> severalPids(const std::vector<std::uint8_t>& request, bool can,
+                                 Single single) {
+    if (!can) return {};
+    Message m{0x41};
+    for (std::size_t i = 1; i < request.size(); ++i) {
+        const std::vector<Message> alone = single(std::vector<std::uint8_t>{0x01, request[i]});
+        if (alone.empty()) continue;
+        m.insert(m.end(), alone.front().begin() + 1, alone.front().end());
+    }
+    if (m.size() == 1) return {};
+    return {m};
+}
 
-std::vector<Message> engineMessages(Vehicle& v, const std::vector<std::uint8_t>& request, bool can,
-                                    double ms) {
-    ++v.requestsHeard;
-    if (request.empty() || ignitionOff(v)) return {};
+// The engine's answer to a request that reached it.
+std::vector<Message> engineAnswer(Vehicle& v, const std::vector<std::uint8_t>& request, bool can,
+                                  double ms) {
     const std::uint8_t mode = request[0];
     switch (mode) {
         case 0x01: {
+            if (request.size() > 2) {
+                using enum Vehicle::SeveralPids;
+                if (v.severalPids == ignored) return {};
+                if (v.severalPids == firstOnly) return engineAnswer(v, {0x01, request[1]}, can, ms);
+                return severalPids(request, can, [&](const std::vector<std::uint8_t>& one) {
+                    return engineAnswer(v, one, can, ms);
+                });
+            }
             if (request.size() != 2) return {};
             const std::uint8_t pid = request[1];
             auto value = [&](const std::vector<std::uint8_t>& bytes) {
@@ -136,6 +157,15 @@ std::vector<Message> engineMessages(Vehicle& v, const std::vector<std::uint8_t>&
     }
 }
 
+}  // namespace
+
+std::vector<Message> engineMessages(Vehicle& v, const std::vector<std::uint8_t>& request, bool can,
+                                    double ms) {
+    ++v.requestsHeard;
+    if (request.empty() || ignitionOff(v)) return {};
+    return engineAnswer(v, request, can, ms);
+}
+
 std::vector<Message> gearboxMessages(const Vehicle& v, const std::vector<std::uint8_t>& request,
                                      bool can, double ms) {
     // Asked after the engine, which counted the request.
@@ -143,6 +173,10 @@ std::vector<Message> gearboxMessages(const Vehicle& v, const std::vector<std::ui
     const std::uint8_t mode = request[0];
     if (mode == 0x03 && request.size() == 1) return troubleCodes({}, can);
     if (mode == 0x04 && request.size() == 1) return {{0x44}};
+    if (mode == 0x01 && request.size() > 2)
+        return severalPids(request, can, [&](const std::vector<std::uint8_t>& one) {
+            return gearboxMessages(v, one, can, ms);
+        });
     if (mode != 0x01 || request.size() != 2) return {};
     const std::uint8_t pid = request[1];
     const std::set<std::uint8_t> pids{0x01, 0x0D};

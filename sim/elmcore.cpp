@@ -175,6 +175,12 @@ std::string ElmCore::banner() const {
 }
 
 Answer ElmCore::receive(std::uint8_t b, std::int64_t nowUs) {
+    Answer a = answer(b, nowUs);
+    if (!a.bytes.empty()) a.bytes.front().gapUs += options_.latencyUs;
+    return a;
+}
+
+Answer ElmCore::answer(std::uint8_t b, std::int64_t nowUs) {
     clockUs_ = nowUs;
     Printer out(bytePeriodUs());
     if (nowUs < busyUntilUs_) {
@@ -330,6 +336,9 @@ void ElmCore::obdRequest(const std::string& hex, Printer& out) {
     if (readyUs < 0) return;
     const std::uint8_t pid = request.size() >= 2 ? request[1] : noPid;
     ++requests_[{request[0], pid}];
+    // Each further PID of a mode 1 request counts as asked for too.
+    if (request[0] == 0x01)
+        for (std::size_t i = 2; i < request.size(); ++i) ++requests_[{request[0], request[i]}];
 
     const BusTiming& bus = busTiming(connected_);
     const std::int64_t sentUs =

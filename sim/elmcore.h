@@ -52,6 +52,9 @@ struct ElmOptions {
     // stay off though ATH1 answers OK.
     std::size_t resetAfterRequests = 0;
     bool headersStayOff = false;
+    // The link's own delay, as over Bluetooth: every byte the adapter sends, its echo too,
+    // reaches the PC this much later.
+    std::uint32_t latencyUs = 0;
     // The automatic protocol search takes at least this long (an old car slow to wake on
     // its K-line, an adapter that tries each protocol again); 0: as long as the buses take.
     std::uint32_t searchUs = 0;
@@ -123,6 +126,7 @@ private:
     };
     class Printer;
 
+    Answer answer(std::uint8_t b, std::int64_t nowUs);
     void resetSettings();
     void command(const std::string& line, Printer& out);
     bool atCommand(const std::string& at, Printer& out);

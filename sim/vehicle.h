@@ -48,6 +48,13 @@ struct Vehicle {
     // Time from the request reaching the car to its answer reaching the box.
     std::uint32_t responseUs = 30000;
 
+    // How the engine takes a mode 1 request of several PIDs on CAN (SAE J1979 allows up to
+    // six): all it supports answered in one message, as engines do; only the first PID
+    // answered; or no answer at all, as some engines do. On the older buses such a request
+    // is never answered.
+    enum class SeveralPids { answered, firstOnly, ignored };
+    SeveralPids severalPids = SeveralPids::answered;
+
     // The byte that fills a CAN frame's unused data bytes. ECUs differ: 00, 55, AA and CC
     // are all common.
     std::uint8_t canFiller = 0x00;

@@ -790,4 +790,25 @@ TEST(ElmSimulated, AResetDuringLiveDataIsRecovered) {
     }
 }
 
+// Every byte 300 ms late, the echo too (Bluetooth), at each end of the rate search and at
+// the usual rate: found at its rate, identified, and polled.
+TEST(ElmSimulated, ConnectsAndPollsWithEveryByte300MsLate) {
+    for (const std::uint32_t baud : {9600u, 19200u, 38400u, 115200u}) {
+        SCOPED_TRACE(baud);
+        sim::ElmOptions o;
+        o.baud = baud;
+        o.latencyUs = 300000;
+        SimCar elm(withMask(sim::j1850AllPids(), 128), o);
+        ASSERT_EQ(elm.connect(), 128);
+        EXPECT_EQ(elm.box.speed(), baud);
+        EXPECT_EQ(elm.link.firmwareVersion, 150);
+        for (int i = 0; i < 3; ++i) {
+            for (const std::uint8_t pid : {0x0C, 0x0D, 0x05}) {
+                EXPECT_TRUE(elm.link.obdRequest(1, pid)) << int(pid);
+                EXPECT_FALSE(elm.link.timedOut());
+            }
+        }
+    }
+}
+
 }  // namespace

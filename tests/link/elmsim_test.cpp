@@ -269,6 +269,48 @@ TEST(ElmAdapter, TroubleCodesInLinesOfThreeOrCanFramesWithFiller) {
     }
 }
 
+// A mode 1 request of several PIDs: on CAN the engine answers them in one message (the
+// gearbox the one of them it has), unless it is told to answer only the first or nothing; on
+// the older buses nothing answers it.
+TEST(ElmAdapter, SeveralPidsInOneRequest) {
+    using enum sim::Vehicle::SeveralPids;
+    struct Row {
+        std::uint16_t mask;
+        sim::Vehicle::SeveralPids takes;
+        bool gearbox;
+        const char* request;
+        const char* answer;
+    };
+    const Row rows[] = {
+        {128, answered, false, "010C0D05",
+         "7E8 10 08 41 0C 1A F8 0D 32 \r7E8 21 05 7B AA AA AA AA AA \r\r>"},
+        {128, answered, false, "010D0C", "7E8 06 41 0D 32 0C 1A F8 AA \r\r>"},
+        {128, answered, false, "010D1F0C", "7E8 06 41 0D 32 0C 1A F8 AA \r\r>"},
+        {128, answered, true, "010D0C",
+         "7E8 06 41 0D 32 0C 1A F8 AA \r7E9 03 41 0D 32 AA AA AA AA \r\r>"},
+        {512, answered, false, "01 0C 0D", "18 DA F1 10 06 41 0C 1A F8 0D 32 AA \r\r>"},
+        {128, firstOnly, false, "010C0D05", "7E8 04 41 0C 1A F8 AA AA AA \r\r>"},
+        {128, ignored, false, "010C0D05", "NO DATA\r\r>"},
+        {128, answered, false, "011F1E", "NO DATA\r\r>"},
+        {1, answered, false, "010C0D", "NO DATA\r\r>"},
+        {32, answered, false, "010C0D", "NO DATA\r\r>"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.request);
+        sim::Vehicle car = withMask(sim::petrolIso9141(), row.mask);
+        car.severalPids = row.takes;
+        car.canFiller = 0xAA;
+        car.mode1Values[0x0C] = sim::fixedValue({0x1A, 0xF8});
+        car.mode1Values[0x0D] = sim::fixedValue({0x32});
+        car.mode1Values[0x05] = sim::fixedValue({0x7B});
+        sim::ElmOptions o;
+        o.secondEcu = row.gearbox;
+        Adapter elm(car, o);
+        elm.setUp({"ATH1", "0100"});
+        EXPECT_EQ(elm.say(row.request), row.answer);
+    }
+}
+
 TEST(ElmAdapter, FreezeFrameAndClearing) {
     Adapter elm(sim::petrolIso9141());
     elm.setUp({"0100"});
@@ -471,6 +513,20 @@ TEST(ElmAdapter, ResetAfterRequestsAndHeadersKeptOff) {
     clone.say("0100");
     EXPECT_EQ(clone.say("010D"), "41 0D 00 \r\r>");
     EXPECT_EQ(clone.say("03"), "43 01 01 00 \r\r>");
+}
+
+// A Bluetooth link's delay: every byte the same time later, the echo too, the text the same.
+TEST(ElmAdapter, LatencyDelaysEveryByte) {
+    Adapter plain(sim::petrolIso9141());
+    const std::string text = plain.say("ATI");
+    const std::int64_t firstUs = plain.times.front() - plain.sentUs;
+    const std::int64_t promptUs = plain.times.back() - plain.sentUs;
+    sim::ElmOptions o;
+    o.latencyUs = 300000;
+    Adapter late(sim::petrolIso9141(), o);
+    EXPECT_EQ(late.say("ATI"), text);
+    EXPECT_EQ(late.times.front() - late.sentUs, firstUs + 300000);
+    EXPECT_EQ(late.times.back() - late.sentUs, promptUs + 300000);
 }
 
 }  // namespace
