@@ -8,6 +8,7 @@
 #include <optional>
 #include <utility>
 
+#include "diag/codepages.h"
 #include "diag/steps.h"
 #include "diag/trendview.h"
 #include "layout.h"
@@ -31,7 +32,7 @@ struct StateStep {
 
 // The states that have a step; any other value of screenState does nothing on a tick.
 using enum ScreenState;
-constexpr std::array<StateStep, 19> stateSteps{{
+constexpr std::array<StateStep, 22> stateSteps{{
     {banner, onContext<bannerStep>},
     {menuTexts, loadMenuTextsStep},
     {startScreen, onContext<startScreenStep>},
@@ -43,11 +44,14 @@ constexpr std::array<StateStep, 19> stateSteps{{
     {liveLayout, onContext<diag::liveLayoutStep>},
     {readCodes, onContext<diag::readCodesStep>},
     {clearCodes, onContext<diag::clearCodesStep>},
+    {readPage, onContext<diag::readPageStep>},
+    {showCodes, onContext<diag::showCodesStep>},
     {livePoll, onContext<diag::pollStep>},
     {demoScreen, onContext<diag::demoScreenStep>},
     {demoValues, onContext<diag::demoValuesStep>},
     {demoFreeze, onContext<diag::demoFreezeStep>},
     {demoCode, onContext<diag::demoCodeStep>},
+    {demoPage, onContext<diag::demoPageStep>},
     {freezeBitmaps, onContext<diag::freezeBitmapsStep>},
     {freezeLayout, onContext<diag::freezeLayoutStep>},
     {freezeShown, onContext<diag::freezeWaitStep>},
@@ -134,6 +138,8 @@ diag::Screen TForm1::screenView() {
     s.panels = panels;
     s.dtc = dtc;
     s.codeRows = {ekd1, ekd2, ekd3};
+    s.statusRow = ekd4;
+    s.pageButton = ileribut;
     s.cdtc = cdtc;
     s.cdtcd = cdtcd;
     s.trend = trend;
@@ -237,8 +243,24 @@ void TForm1::gericlick() {
 
 void TForm1::onmiliclk() {
     diag::closeTrend(context_);
+    // The demo code screen writes the first row only: rows a page left are blanked here.
+    const CodePanel& panel = state.codePanel;
+    if (state.demoMode && (panel.paging || panel.page != CodePage::stored))
+        for (TDotMatrix5x7* row : {ekd2, ekd3, ekd4}) row->setValue(" ");
     dtc->show();
-    state.screenState = state.demoMode ? ScreenState::demoCode : ScreenState::readCodes;
+    ileribut->hide();
+    state.screenState = diag::openCodePanel(state, false);
+}
+
+// The count display opens the same panel, lamp lit or not, with its pages.
+void TForm1::ondtccountclick() {
+    diag::closeTrend(context_);
+    dtc->show();
+    state.screenState = diag::openCodePanel(state, true);
+}
+
+void TForm1::ileributonclick() {
+    state.screenState = diag::turnPage(state);
 }
 
 void TForm1::geributonclick() {
@@ -262,6 +284,10 @@ void TForm1::onffziclick() {
 // The live values and the demo's: any reading's display but the code count's, whose click
 // belongs to the trouble codes.
 void TForm1::ondisplayclick(PanelId id) {
+    if (id == PanelId::dtcc) {
+        ondtccountclick();
+        return;
+    }
     const bool valuesShown =
         state.screenState == ScreenState::livePoll || state.screenState == ScreenState::demoValues;
     if (!valuesShown || id == PanelId::dtcc || diag::trendOpen(context_)) return;

@@ -38,6 +38,8 @@ public:
     void silbutonclick();
     void cikClick();
     void onffziclick();
+    void ileributonclick();
+    void ondtccountclick();
     // A click on a reading's display opens its trend; a click on the trend closes it.
     void ondisplayclick(PanelId id);
     void ontrendclick();
@@ -81,6 +83,7 @@ public:
     QFrame* dtc = nullptr;
     TDotMatrix5x7 *ekd1 = nullptr, *ekd2 = nullptr, *ekd3 = nullptr, *ekd4 = nullptr;
     QPushButton *silbut = nullptr, *geribut = nullptr;
+    QPushButton* ileribut = nullptr;  // the trouble-code panel's page button
     QFrame* cdtc = nullptr;
     QLabel* Label1 = nullptr;
     TDotMatrix5x7* cdtcd = nullptr;

@@ -11,6 +11,7 @@
 #include "Unit1.h"
 #include "charset.h"
 #include "clicklabel.h"
+#include "diag/paneltexts.h"
 #include "scheme.h"
 #include "widgets.h"
 
@@ -94,6 +95,7 @@ constexpr ButtonPlace backButton{&TForm1::geri, "geri", {552, 144, 129, 33}, 16,
 constexpr ButtonPlace exitButton{&TForm1::cik, "cik", {552, 184, 129, 33}, 16, Charset::turkish, false, &TForm1::cikClick};
 constexpr ButtonPlace clearButton{&TForm1::silbut, "silbut", {728, 184, 185, 49}, 13, Charset::turkish, true, &TForm1::silbutonclick};
 constexpr ButtonPlace codesBackButton{&TForm1::geribut, "geribut", {56, 184, 185, 49}, 13, Charset::western, true, &TForm1::geributonclick};
+constexpr ButtonPlace pageButton{&TForm1::ileribut, "ileribut", {392, 184, 185, 49}, 13, Charset::turkish, true, &TForm1::ileributonclick};
 // clang-format on
 
 constexpr Box windowBounds{182, 130, 746, 649};
@@ -209,6 +211,11 @@ void buildCodePanel(TForm1& form) {
     // go with their panel, so Clear and Back are there whenever the codes are.
     form.silbut->show();
     form.geribut->show();
+    // Between them, shown by the steps when the panel has pages; its caption from the menu
+    // text file, until then the built-in one.
+    addButton(form, form.dtc, pageButton);
+    form.ileribut->setText(
+        QString::fromLatin1(panelTextDefaults[static_cast<std::size_t>(PanelText::pageButton)]));
     form.dtc->hide();
 }
 

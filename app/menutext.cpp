@@ -74,6 +74,9 @@ bool applyCaptionLine(TForm1& form, int line, const std::string& text) {
         case 13:
             setCaption(*form.ffzi, text);
             break;
+        case firstPanelTextLine:
+            setCaption(*form.ileribut, text);
+            break;
         default:
             return false;
     }
@@ -97,6 +100,14 @@ bool applyMenuTextLine(AppState& state, int line, const std::string& text) {
     return true;
 }
 
+// Lines 72 on: the wording of the trouble-code panel's pages.
+bool applyPanelTextLine(AppState& state, int line, const std::string& text) {
+    const int index = line - firstPanelTextLine;
+    if (index < 0 || index >= static_cast<int>(panelTextCount)) return false;
+    state.panelTexts.lines[static_cast<std::size_t>(index)] = text;
+    return true;
+}
+
 void openChosenPort(TForm1& form) {
     if (const auto index = form.state.chosenPort()) form.link.port().openPort(*index);
 }
@@ -109,6 +120,9 @@ void applyMenuLine(TForm1& form, int line, const std::string& text) {
         form.state.portDigit = text.empty() ? '\0' : text.front();
     } else if (line == 14) {
         form.state.dtcTemplate = text;
+    } else if (line > menuTextLineCount) {
+        applyCaptionLine(form, line, text);
+        applyPanelTextLine(form.state, line, text);
     } else if (!applyCaptionLine(form, line, text) && !applyHintLine(form, line, text)) {
         applyMenuTextLine(form.state, line, text);
     }
@@ -120,6 +134,10 @@ void loadMenuTextsStep(TForm1& form) {
     {
         TextFile file(menuTextFileName);
         for (int line = 1; line <= menuTextLineCount; ++line)
+            applyMenuLine(form, line, file.readLine());
+        // The lines after them were added later: a file that ends first keeps the built-in
+        // wording of those it lacks.
+        for (int line = menuTextLineCount + 1; line <= lastMenuTextLine && !file.eof(); ++line)
             applyMenuLine(form, line, file.readLine());
     }
     openChosenPort(form);

@@ -6,7 +6,12 @@
 class TForm1;
 
 inline constexpr const char* menuTextFileName = "menutexts.txt";
+#include "diag/paneltexts.h"
+
+// The lines every file has (a shorter file reads as empty lines), then those of the
+// trouble-code panel's pages (a shorter file keeps their built-in wording).
 constexpr int menuTextLineCount = 71;
+constexpr int lastMenuTextLine = firstPanelTextLine + static_cast<int>(panelTextCount) - 1;
 
 // Step of ScreenState::menuTexts: shows Exit, reads the file line by line into the controls
 // and the screen state, opens the chosen port and goes on to the start screen. A file that

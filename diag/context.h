@@ -45,6 +45,8 @@ struct Screen {
     std::array<ValuePanel, panelCount> panels{};
     QFrame* dtc = nullptr;                     // the trouble code panel
     std::array<TDotMatrix5x7*, 3> codeRows{};  // ekd1..ekd3
+    TDotMatrix5x7* statusRow = nullptr;        // ekd4: which codes, a page's title, a refusal
+    QPushButton* pageButton = nullptr;         // turns the panel's pages
     QFrame* cdtc = nullptr;                    // the freeze frame's code panel
     TDotMatrix5x7* cdtcd = nullptr;            // its code
     TTrend* trend = nullptr;                   // a reading's trend, over the panels

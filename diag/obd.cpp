@@ -16,6 +16,15 @@ void readBitmap(diag::StepContext& context, std::uint8_t mode, std::uint8_t pid,
 
 }  // namespace
 
+std::span<const std::uint8_t> answerFrame(const BoxLink& link) {
+    return {link.rxBuffer.data(), link.frameLength};
+}
+
+FrameLayout frameLayout(const BoxLink& link) {
+    if (link.isCan29()) return FrameLayout::can29;
+    return link.isCan() ? FrameLayout::can11 : FrameLayout::older;
+}
+
 bool requestData(BoxLink& link, std::uint8_t mode, std::uint8_t pid, std::size_t firstDataByte,
                  std::size_t count) {
     return link.obdRequest(mode, pid) && link.dataLength >= firstDataByte + count;

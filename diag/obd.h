@@ -4,6 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
+
+#include "answers.h"
 
 class BoxLink;
 struct Reading;
@@ -17,10 +20,17 @@ inline constexpr std::uint8_t modeCurrentData = 1;
 inline constexpr std::uint8_t modeFreezeFrame = 2;
 inline constexpr std::uint8_t modeStoredCodes = 3;
 inline constexpr std::uint8_t modeClearCodes = 4;
+inline constexpr std::uint8_t modePendingCodes = 7;
+inline constexpr std::uint8_t modeVehicleInfo = 9;
 
 // The PIDs whose answers are bitmaps of the PIDs a car supports.
 inline constexpr std::uint8_t pidSupported01to20 = 0x00;
 inline constexpr std::uint8_t pidSupported21to40 = 0x20;
+
+// The whole frame of the last request's answer, in the box's layout; empty when none came.
+std::span<const std::uint8_t> answerFrame(const BoxLink& link);
+// The frame layout of the vehicle protocol the link found.
+FrameLayout frameLayout(const BoxLink& link);
 
 // One request by PID whose answer must carry `count` data bytes, the first at
 // replyData[firstDataByte]. True when it did. A complete frame that ends sooner holds an

@@ -6,7 +6,9 @@
 #include <optional>
 #include <string>
 
+#include "codepages.h"
 #include "demorandom.h"
+#include "paneltexts.h"
 #include "panels.h"
 #include "screenstate.h"
 
@@ -17,6 +19,7 @@ struct AppState {
     // From the menu text file.
     std::array<std::string, 24> menuTexts;  // six groups of four, one group per screen
     std::string dtcTemplate;
+    PanelTexts panelTexts;  // the trouble-code panel's pages
     char portDigit = 0;
     // The COM port the digit chooses, as the port's index 0..7 ("1" to "8"); none for any
     // other digit.
@@ -37,7 +40,8 @@ struct AppState {
     std::uint16_t slotTop = 0;
 
     // Trouble codes.
-    std::array<std::uint16_t, 3> dtcCodes{};
+    std::array<std::uint16_t, 3> dtcCodes{};  // the codes on the rows ekd1..ekd3
+    CodePanel codePanel;
     std::string dtcChars;  // five characters of the code last formatted
     bool dtcFound = false;
     std::uint16_t freezeDtc = 0;

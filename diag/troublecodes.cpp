@@ -4,6 +4,7 @@
 #include <array>
 #include <optional>
 
+#include "codepages.h"
 #include "context.h"
 #include "controls/dmatrix.h"
 #include "obd.h"
@@ -14,39 +15,10 @@ namespace {
 
 constexpr std::size_t codeLength = 5;
 constexpr char codeLetters[] = {'P', 'C', 'B', 'U'};
-constexpr const char* blankRow = " ";
 
-std::uint16_t word(std::uint8_t high, std::uint8_t low) {
-    return static_cast<std::uint16_t>(high << 8 | low);
-}
+}  // namespace
 
-// A CAN answer names the count of stored codes just ahead of A, and its first frame, which
-// the box passes on, holds two codes at most; the bytes after the last code are padding,
-// of whatever filler the car uses, and no code.
-constexpr std::size_t canCodesPerFrame = 2;
-constexpr std::size_t canCountIndex = 4;
-constexpr std::size_t can29CountIndex = 6;
-
-// The stored codes of a mode 3 answer, or none when the frame ends before the last code it
-// names. The older protocols carry three codes per answer, zero where there is none, the
-// first one's high byte sitting one byte ahead of A.
-std::optional<std::array<std::uint16_t, 3>> codesFromAnswer(const BoxLink& link) {
-    const auto& d = link.replyData;
-    if (!link.isCan())
-        return std::array{word(link.rxBuffer[4], d[reply::A]), word(d[reply::B], d[reply::C]),
-                          word(d[reply::D], d[reply::E])};
-    const std::uint8_t named = link.rxBuffer[link.isCan29() ? can29CountIndex : canCountIndex];
-    const std::size_t count = std::min<std::size_t>(named, canCodesPerFrame);
-    if (link.dataLength < 2 * count) return std::nullopt;
-    std::array<std::uint16_t, 3> codes{};
-    for (std::size_t i = 0; i < count; ++i)
-        codes[i] = word(d[reply::A + 2 * i], d[reply::B + 2 * i]);
-    return codes;
-}
-
-// A code's row: its description when the file can be read, else its template line, so the
-// screen still lists the codes the car reported.
-void showCode(diag::StepContext& context, TDotMatrix5x7& row, std::uint16_t code) {
+void showCodeLine(diag::StepContext& context, TDotMatrix5x7& row, std::uint16_t code) {
     try {
         lookupDtcText(context, row, code);
     } catch (const InOutError&) {
@@ -55,8 +27,6 @@ void showCode(diag::StepContext& context, TDotMatrix5x7& row, std::uint16_t code
         row.setValue(templateLine(s.dtcTemplate, s.dtcChars));
     }
 }
-
-}  // namespace
 
 std::string hexPair(std::uint8_t b) {
     constexpr char digits[] = "0123456789ABCDEF";
@@ -92,29 +62,31 @@ void lookupDtcText(diag::StepContext& context, TDotMatrix5x7& row, std::uint16_t
 namespace diag {
 
 void readCodesStep(StepContext& context) {
-    AppState& s = context.state;
-    const auto& rows = context.screen.codeRows;
-    // Blank first: a code cleared since the last read, or a read that fails, must not
-    // leave an old code on screen.
-    for (TDotMatrix5x7* row : rows) row->setValue(blankRow);
-    s.dtcCodes = {};
-    // A failed or refused request, or a frame cut before its last code, keeps the link's old
-    // bytes; stay here and ask again on the next tick instead of listing codes the car never
-    // reported.
-    if (!context.link.obdRequest(modeStoredCodes, noPid)) return;
-    const auto codes = codesFromAnswer(context.link);
-    if (!codes) return;
-    s.dtcCodes = *codes;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (s.dtcCodes[i] != 0) showCode(context, *rows[i], s.dtcCodes[i]);
-    }
-    s.screenState = ScreenState::codesShown;
+    // The stored codes are the panel's first page. A failed or refused request, or a frame
+    // cut before its last code, keeps the link's old bytes; the step stays and asks again on
+    // the next tick instead of listing codes the car never reported.
+    context.state.codePanel.page = CodePage::stored;
+    readPageStep(context);
 }
 
 void clearCodesStep(StepContext& context) {
-    // The outcome of the clear is not shown: the live screen reports the remaining codes.
-    context.link.obdRequest(modeClearCodes, noPid);
-    context.state.screenState = ScreenState::liveLayout;
+    BoxLink& link = context.link;
+    const bool answered = link.obdRequest(modeClearCodes, noPid);
+    const FrameAnswer answer = answerOf(answerFrame(link), frameLayout(link), modeClearCodes);
+    if (answered || answer.positive) {
+        // Cleared: the live screen reports what is left.
+        context.state.screenState = ScreenState::liveLayout;
+        return;
+    }
+    // The codes stay: the panel stays open and says why.
+    const PanelTexts& texts = context.state.panelTexts;
+    PanelText why = PanelText::clearRefused;
+    if (link.timedOut())
+        why = PanelText::clearNoAnswer;
+    else if (answer.negativeCode == conditionsNotCorrect)
+        why = PanelText::clearRefusedRunning;
+    context.screen.statusRow->setValue(texts[why]);
+    context.state.screenState = ScreenState::codesShown;
 }
 
 }  // namespace diag

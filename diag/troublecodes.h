@@ -30,3 +30,7 @@ std::string templateLine(const std::string& dtcTemplate, const std::string& dtcC
 // with a repaint, so the last one stays; without one the template line is shown.
 // Throws InOutError when the file cannot be opened or read.
 void lookupDtcText(diag::StepContext& context, TDotMatrix5x7& row, std::uint16_t code);
+
+// A code's row: its description when DTCtexts.txt can be read, else its template line, so
+// the screen still lists the codes the car reported.
+void showCodeLine(diag::StepContext& context, TDotMatrix5x7& row, std::uint16_t code);

@@ -121,6 +121,10 @@ public:
 
     std::uint8_t lastReply = 0;
     std::array<std::uint8_t, maxFrameBytes> rxBuffer{};
+    // The length of the whole frame of the last request's answer in rxBuffer (an answer of
+    // several bus frames, assembled or one after the other, read whole by the screens that
+    // need more than A..F); 0 when the last request brought none.
+    std::size_t frameLength = 0;
     std::array<std::uint8_t, 6> replyData{};  // A..F
     // How many of A..F the answer that last filled replyData carried (0 to 6); a reading
     // that needs more bytes than came has no value in this answer.
@@ -133,7 +137,7 @@ private:
     static constexpr std::uint16_t canFirst = 64;
     static constexpr std::uint16_t can29First = 256;
 
-    std::size_t firstDataIndex() const;
+    std::size_t firstDataIndex(std::size_t frameLength) const;
     bool answersRequest(std::uint8_t mode, std::uint8_t pid, std::size_t frameLength) const;
     bool copyReplyData(std::size_t frameLength);
 

@@ -16,9 +16,14 @@ bool echoesPid(std::uint8_t mode) {
 
 }  // namespace
 
-// Data byte A sits after the frame's header: 5 bytes of it, 7 on 29-bit CAN.
-std::size_t BoxLink::firstDataIndex() const {
-    return isCan29() ? 7 : 5;
+// Data byte A sits after the frame's header: 5 bytes of it, 7 on 29-bit CAN. The first frame
+// of a longer CAN answer, passed on alone as it came, has a PCI of two bytes: A one later.
+std::size_t BoxLink::firstDataIndex(std::size_t frameLength) const {
+    const std::size_t first = isCan29() ? 7 : 5;
+    const std::size_t pci = first - 3;
+    const bool firstFrameAlone = isCan() && frameLength > pci + 1 && rxBuffer[pci] >> 4 == 1 &&
+                                 frameLength < pci + 1 + rxBuffer[pci];
+    return firstFrameAlone ? first + 1 : first;
 }
 
 // The link's operations go to the interface on the port: the box until an ELM327 adapter
@@ -46,6 +51,7 @@ bool BoxLink::obdRequest(std::uint8_t mode, std::uint8_t pid) {
     if (r.lastReply) lastReply = *r.lastReply;
     // A cut frame's bytes stand in front of what earlier frames left.
     std::copy_n(r.frame.begin(), std::min(r.length, rxBuffer.size()), rxBuffer.begin());
+    frameLength = r.outcome == RequestOutcome::frame ? std::min(r.length, rxBuffer.size()) : 0;
     return r.outcome == RequestOutcome::frame && takeFrame(mode, pid, r.length);
 }
 
@@ -80,7 +86,7 @@ bool BoxLink::takeFrame(std::uint8_t mode, std::uint8_t pid, std::size_t frameLe
 // of this request's data. A frame too short to reach a checked byte is left to the length
 // rule: it brings no data either way, and a clear's bare positive answer ends before A.
 bool BoxLink::answersRequest(std::uint8_t mode, std::uint8_t pid, std::size_t frameLength) const {
-    const std::size_t first = firstDataIndex();
+    const std::size_t first = firstDataIndex(frameLength);
     const std::size_t service = first - 2;
     if (frameLength > service &&
         rxBuffer[service] != static_cast<std::uint8_t>(mode + positiveAnswer))
@@ -94,7 +100,7 @@ bool BoxLink::answersRequest(std::uint8_t mode, std::uint8_t pid, std::size_t fr
 // Copies A..F from the frame. A frame that ends before A has no data and changes nothing;
 // one that ends before F leaves the last of A..F as earlier frames left rxBuffer.
 bool BoxLink::copyReplyData(std::size_t frameLength) {
-    const std::size_t first = firstDataIndex();
+    const std::size_t first = firstDataIndex(frameLength);
     if (frameLength <= first) return false;
     for (std::size_t i = 0; i < replyData.size(); ++i) replyData[i] = rxBuffer[first + i];
     dataLength = std::min(frameLength - first, replyData.size());

@@ -391,6 +391,31 @@ std::vector<Candidate> candidatesOf(std::vector<std::vector<std::uint8_t>> frame
     return candidates;
 }
 
+// Answers that the older buses spread over several frames of one unit: the stored and pending
+// codes (three a frame) and the vehicle information (four bytes a frame). They are handed
+// on one after the other, each in the box's frame layout.
+bool spreadOverFrames(ElmFamily family, std::uint8_t mode) {
+    return family == ElmFamily::older && (mode == 0x03 || mode == 0x07 || mode == 0x09);
+}
+
+void appendFrame(std::vector<std::uint8_t>& to, const std::vector<std::uint8_t>& frame) {
+    if (to.size() + frame.size() <= elmMaxFrame) to.insert(to.end(), frame.begin(), frame.end());
+}
+
+// A negative answer (7F, the mode, the reason) of the unit: handed on as a frame, so the
+// screens can tell why a request other than a reading was refused (a clear while the engine
+// runs).
+const Candidate* negativeAnswer(const std::vector<Candidate>& candidates, ElmFamily family,
+                                std::uint8_t mode, const ElmUnit& wanted) {
+    if (mode == 1 || mode == 2) return nullptr;
+    const std::size_t service = serviceIndex(family);
+    for (const Candidate& c : candidates)
+        if (!c.cut && c.frame.size() > service + 2 && c.frame[service] == 0x7F &&
+            c.frame[service + 1] == mode && unitOf(c.frame, family) == wanted)
+            return &c;
+    return nullptr;
+}
+
 }  // namespace
 
 ElmAnswer readElmAnswer(std::string_view text, std::string_view command, ElmFamily family,
@@ -414,10 +439,24 @@ ElmAnswer readElmAnswer(std::string_view text, std::string_view command, ElmFami
         }
         if (!chosen && unit.empty()) chosen = &c;
     }
+    // The unit kept to (or the engine) refused: that is the answer, whatever other units
+    // said.
+    const Candidate* refusal = negativeAnswer(candidates, family, mode, wanted);
+    if (refusal && (!chosen || unitOf(chosen->frame, family) != wanted)) {
+        answer.outcome = ElmOutcome::frame;
+        answer.frame = refusal->frame;
+        return answer;
+    }
     if (chosen) {
         if (chosen->cut) return answer;
         answer.outcome = ElmOutcome::frame;
         answer.frame = chosen->frame;
+        if (spreadOverFrames(family, mode)) {
+            const ElmUnit from = unitOf(chosen->frame, family);
+            for (const Candidate* c = chosen + 1; c != candidates.data() + candidates.size(); ++c)
+                if (answers(c->frame, family, mode, pid) && unitOf(c->frame, family) == from)
+                    appendFrame(answer.frame, c->frame);
+        }
         return answer;
     }
     if (answered || r.noData) {
@@ -426,12 +465,16 @@ ElmAnswer readElmAnswer(std::string_view text, std::string_view command, ElmFami
     }
     // No frame with headers answers: the lines may be a clone's without them.
     const auto messages = headerlessMessages(r.lines);
-    for (const auto& m : messages) {
-        if (!answersAt(m, 0, mode, pid)) continue;
+    for (auto m = messages.begin(); m != messages.end(); ++m) {
+        if (!answersAt(*m, 0, mode, pid)) continue;
         answer.outcome = ElmOutcome::frame;
-        answer.frame = underEngineHeader(m, family);
+        answer.frame = underEngineHeader(*m, family);
         answer.frameLines = messages.size();
         answer.headerless = true;
+        if (spreadOverFrames(family, mode))
+            for (auto more = m + 1; more != messages.end(); ++more)
+                if (answersAt(*more, 0, mode, pid))
+                    appendFrame(answer.frame, underEngineHeader(*more, family));
         return answer;
     }
     if (!candidates.empty() || !messages.empty()) answer.outcome = ElmOutcome::refused;

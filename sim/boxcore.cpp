@@ -29,18 +29,28 @@ bool takesPid(std::uint8_t mode) {
            mode == 0x09;
 }
 
-// The engine's message in the frame of the vehicle bus (address 10).
-std::vector<std::uint8_t> onTheBus(Bus bus, const Message& message, std::uint8_t canFiller) {
-    std::vector<std::uint8_t> id;
-    if (bus == Bus::can11)
-        id = {0x07, 0xE8};
-    else if (bus == Bus::can29)
-        id = {0x18, 0xDA, 0xF1, 0x10};
-    else
-        return lineFrame(bus, message, 0x10);
-    const auto data = canSingleFrame(message, canFiller);
-    id.insert(id.end(), data.begin(), data.end());
-    return id;
+constexpr std::size_t maxFrame = 255;
+
+// The engine's answer on CAN: the identifier, then a single frame padded with the car's
+// filler, the whole message after its length, or the first frame of a longer one alone.
+std::vector<std::uint8_t> onCan(Bus bus, const Message& message, std::uint8_t filler, bool whole) {
+    std::vector<std::uint8_t> frame = bus == Bus::can11
+                                          ? std::vector<std::uint8_t>{0x07, 0xE8}
+                                          : std::vector<std::uint8_t>{0x18, 0xDA, 0xF1, 0x10};
+    std::vector<std::uint8_t> data;
+    if (message.size() <= 7) {
+        data = canSingleFrame(message, filler);
+    } else if (whole) {
+        data = {static_cast<std::uint8_t>(std::min<std::size_t>(message.size(), 0xFF))};
+        data.insert(data.end(), message.begin(), message.end());
+    } else {
+        data = {static_cast<std::uint8_t>(0x10 | (message.size() >> 8 & 0x0F)),
+                static_cast<std::uint8_t>(message.size() & 0xFF)};
+        data.insert(data.end(), message.begin(), message.begin() + 6);
+    }
+    frame.insert(frame.end(), data.begin(), data.end());
+    if (frame.size() > maxFrame) frame.resize(maxFrame);
+    return frame;
 }
 
 }  // namespace
@@ -130,8 +140,8 @@ Answer BoxCore::finishRequest(std::uint8_t mode, std::uint8_t pid, std::int64_t 
     return applyFaults(std::move(bytes), answer::status, gap);
 }
 
-// The box passes one frame of the engine's answer on: its first message, and on CAN only the
-// codes that fit a single frame.
+// The box passes the engine's answer on: on CAN its message, on the older buses its frames
+// one after the other (or the first alone, for a box that passes one frame).
 std::vector<std::uint8_t> BoxCore::carFrame(std::uint8_t mode, std::uint8_t pid, double ms) {
     const std::optional<Bus> bus = busOf(vehicle_.protocolMask);
     if (!bus) return {};
@@ -139,11 +149,17 @@ std::vector<std::uint8_t> BoxCore::carFrame(std::uint8_t mode, std::uint8_t pid,
     std::vector<std::uint8_t> request{mode};
     if (takesPid(mode)) request.push_back(pid);
     if (mode == 0x02) request.push_back(0x00);  // the frame number the box does not send
-    std::vector<Message> messages = engineMessages(vehicle_, request, can, ms);
+    const std::vector<Message> messages = engineMessages(vehicle_, request, can, ms);
     if (messages.empty()) return {};
-    Message& message = messages.front();
-    if (can && mode == 0x03) message.resize(std::min<std::size_t>(message.size(), 6));
-    return onTheBus(*bus, message, vehicle_.canFiller);
+    if (can) return onCan(*bus, messages.front(), vehicle_.canFiller, options_.wholeAnswers);
+    std::vector<std::uint8_t> frames;
+    for (const Message& message : messages) {
+        const auto frame = lineFrame(*bus, message, 0x10);
+        if (frames.size() + frame.size() > maxFrame) break;
+        frames.insert(frames.end(), frame.begin(), frame.end());
+        if (!options_.wholeAnswers) break;
+    }
+    return frames;
 }
 
 Answer BoxCore::applyFaults(std::vector<std::uint8_t> bytes, std::size_t firstIndex,

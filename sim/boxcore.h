@@ -20,11 +20,19 @@
 //     (the padding is the car's canFiller)
 // so the first data byte A is at index 5, or 7 on 29-bit CAN. Service is mode + 0x40.
 //   Mode 2: the PID is followed by the frame number (0), which is A; the value starts at B.
-//   Mode 3, older protocols: 43 then up to three codes, high byte first, zero-padded, so the
-//     first code's high byte is at index 4, just ahead of A; one frame (the first three codes).
-//   Mode 3, CAN: 43, the count of stored codes, then two codes per frame; the box passes the
-//     first frame, so the count sits just ahead of A and the first code is A, B.
-//   Mode 4: 44 alone (a positive answer); it clears the codes, the lamp and the freeze frame.
+//   Mode 3 (7), older protocols: 43 (47) then three codes, high byte first, zero-padded, so
+//     the first code's high byte is at index 4, just ahead of A; one bus frame per three
+//     codes, the frames one after the other, each with its check byte.
+//   Mode 3 (7), CAN: 43 (47), the count of codes, then every code, so the count sits just
+//     ahead of A and the first code is A, B. An answer longer than a CAN frame comes whole,
+//     its length after the identifier (the box assembles the frames of the bus).
+//   Mode 9: 49, the info type, and its data: on CAN one message (VIN and calibration IDs
+//     assembled as above), on the older buses the frames of the bus one after the other.
+//   Mode 4: 44 alone (a positive answer); it clears the codes, the lamp and the freeze frame;
+//     while the engine runs the car refuses: 7F 04 22.
+// A box that passes only the first bus frame of an answer (BoxOptions::wholeAnswers false)
+// sends the first frame of a longer CAN answer as it came (PCI 1L LL and six bytes), and of
+// several frames on the older buses the first one alone.
 #pragma once
 
 #include <cstddef>
@@ -90,6 +98,8 @@ struct BoxOptions {
     // A slow box: the acknowledge and the status of a request, and the status of commands
     // 4 to 6, come this much later (the presence answer stays prompt, as a ping needs it).
     std::uint32_t slowAnswerUs = 0;
+    // The box assembles answers of several bus frames; false: it passes the first frame only.
+    bool wholeAnswers = true;
 };
 
 // A byte on the line to the PC and the moment it arrives there.

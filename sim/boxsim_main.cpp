@@ -24,13 +24,15 @@ void requestStop(int) {
 
 void printHelp() {
     std::printf(
-        "usage: eobd-boxsim [--vehicle petrol|diesel|j1850|nocar|bytes] [--port N] [--dir DIR]\n"
+        "usage: eobd-boxsim [--vehicle petrol|diesel|j1850|nocar|bytes|sevencodes] [--port N]\n"
+        "                   [--dir DIR] [--engine-running] [--first-frame-only]\n"
         "                   [--protocol WORD] [--still] [--no-pacing] [--late MS]\n"
         "                   [--log FILE] [--kernel-tty] [--can-filler HEX]\n"
         "                   [--interface box|elm327] [--baud N] [--elm-version X.Y]\n"
         "                   [--second-ecu] [--second-ecu-first] [--reset-after N]\n"
         "                   [--headers-off] [--chip N] [--firmware N]\n"
-        "                   [--ignition-off-after N] [--search-ms N]\n"
+        "                   [--ignition-off-after N] [--several-pids all|first|none]\n"
+        "                   [--search-ms N]\n"
         "\n"
         "Serves a simulated OBD interface box with a car behind it on a pseudo-terminal and\n"
         "links it as DIR/COM<N>, where the tester looks for its port (COM1 for the port digit\n"
@@ -44,6 +46,8 @@ void printHelp() {
         "                  nocar:  a box with no car behind it (protocol word 0)\n"
         "                  bytes:  a line check: mode 1 PIDs 03..1F and 21..37 answer five\n"
         "                          bytes each, together every byte value 00..FF in order\n"
+        "                  sevencodes: the petrol car with seven stored codes and two\n"
+        "                          pending ones (with --protocol 128 on CAN)\n"
         "  --port N        link as COM<N>, N from 1 to 8 (default 1)\n"
         "  --dir DIR       folder for the link (default .)\n"
         "  --protocol WORD report this protocol word instead of the car's own (1 to 65535);\n"
@@ -81,10 +85,18 @@ void printHelp() {
         "  --chip N        the box reports chip number N (1 to 65535; default 2600)\n"
         "  --firmware N    the box reports firmware version N in hundredths (0 to 65535;\n"
         "                  default 106, shown as 1.06)\n"
+        "  --engine-running\n"
+        "                  the engine runs: the car refuses to clear its codes (7F 04 22)\n"
+        "  --first-frame-only\n"
+        "                  a box that passes only the first bus frame of a longer answer\n"
         "  --ignition-off-after N\n"
         "                  the car answers its first N (1 to 1000000) OBD requests, then\n"
         "                  none, as when the ignition is switched off: the box refuses each\n"
         "                  request, the ELM327 says NO DATA\n"
+        "  --several-pids all|first|none\n"
+        "                  how the engine takes a mode 1 request of several PIDs on CAN:\n"
+        "                  all answered in one message (default), only the first, or no\n"
+        "                  answer, as some engines do\n"
         "  --search-ms N   the ELM327's automatic protocol search takes at least N (1 to\n"
         "                  60000) ms, as on an old car slow to wake\n"
         "  --help          this text\n");
@@ -110,8 +122,11 @@ struct Args {
     unsigned long chip = 0;  // 0: the car's own
     long firmware = -1;      // -1: the car's own
     bool kernelTty = false;
+    bool engineRunning = false;
+    bool firstFrameOnly = false;
     unsigned long ignitionOffAfter = 0;  // 0: the ignition stays on
-    unsigned long searchMs = 0;          // 0: as long as the buses take
+    sim::Vehicle::SeveralPids severalPids = sim::Vehicle::SeveralPids::answered;
+    unsigned long searchMs = 0;  // 0: as long as the buses take
 };
 
 // "1.5", "2.1", "1.4b": a digit, a dot, a digit, and maybe a letter.
@@ -159,6 +174,10 @@ bool parse(int argc, char** argv, Args& args, bool& help) {
             args.still = true;
         } else if (a == "--kernel-tty") {
             args.kernelTty = true;
+        } else if (a == "--engine-running") {
+            args.engineRunning = true;
+        } else if (a == "--first-frame-only") {
+            args.firstFrameOnly = true;
         } else if (a == "--protocol" && hasValue) {
             if (!parseNumber("--protocol", argv[++i], 1, 65535, args.protocol)) return false;
         } else if (a == "--ignition-off-after" && hasValue) {
@@ -185,6 +204,16 @@ bool parse(int argc, char** argv, Args& args, bool& help) {
             if (!parseNumber("--reset-after", argv[++i], 1, 1000000, args.resetAfter)) return false;
         } else if (a == "--headers-off") {
             args.headersOff = true;
+        } else if (a == "--several-pids" && hasValue) {
+            const std::string how = argv[++i];
+            using enum sim::Vehicle::SeveralPids;
+            if (how != "all" && how != "first" && how != "none") {
+                std::fprintf(stderr,
+                             "eobd-boxsim: --several-pids takes all, first or none, not %s\n",
+                             how.c_str());
+                return false;
+            }
+            args.severalPids = how == "all" ? answered : how == "first" ? firstOnly : ignored;
         } else if (a == "--interface" && hasValue) {
             const std::string kind = argv[++i];
             if (kind != "box" && kind != "elm327") {
@@ -248,7 +277,9 @@ int main(int argc, char** argv) {
     }
     if (args.protocol != 0) vehicle.protocolMask = static_cast<std::uint16_t>(args.protocol);
     vehicle.canFiller = args.canFiller;
+    vehicle.engineRunning = args.engineRunning;
     vehicle.ignitionOffAfter = args.ignitionOffAfter;
+    vehicle.severalPids = args.severalPids;
     if (args.chip != 0) vehicle.chipNumber = static_cast<std::uint16_t>(args.chip);
     if (args.firmware >= 0) vehicle.firmwareVersion = static_cast<std::uint16_t>(args.firmware);
     if (args.still) {
@@ -271,6 +302,7 @@ int main(int argc, char** argv) {
         sim::BoxOptions options;
         if (!args.pacing) options.bytePeriodUs = 0;
         options.slowAnswerUs = static_cast<std::uint32_t>(args.lateMs * 1000);
+        options.wholeAnswers = !args.firstFrameOnly;
         served = std::make_unique<sim::PtyServer>(vehicle, options);
     }
     sim::PtyServer& server = *served;

@@ -26,10 +26,11 @@ std::vector<std::uint8_t> codeBytes(std::uint16_t code) {
 }
 
 // PID 01: A holds the lamp in bit 7 and the count of stored codes; B, C, D say which
-// readiness monitors the engine has (spark ignition, all complete).
+// readiness monitors the engine has and which are not complete.
 std::vector<std::uint8_t> monitorStatus(const Vehicle& v) {
     const auto count = static_cast<std::uint8_t>(std::min<std::size_t>(v.storedCodes.size(), 0x7F));
-    return {static_cast<std::uint8_t>((v.milOn ? 0x80 : 0x00) | count), 0x07, 0x65, 0x00};
+    return {static_cast<std::uint8_t>((v.milOn ? 0x80 : 0x00) | count), v.readiness[0],
+            v.readiness[1], v.readiness[2]};
 }
 
 Message answerWith(std::uint8_t mode, const std::vector<std::uint8_t>& echoed,
@@ -40,9 +41,12 @@ Message answerWith(std::uint8_t mode, const std::vector<std::uint8_t>& echoed,
     return m;
 }
 
-std::vector<Message> troubleCodes(const std::vector<std::uint16_t>& codes, bool can) {
+// Mode 3 (stored) or 7 (pending) codes: on CAN one message, the count and every code; on the
+// older buses three codes a message, zero-padded.
+std::vector<Message> troubleCodes(const std::vector<std::uint16_t>& codes, bool can,
+                                  std::uint8_t service = 0x43) {
     if (can) {
-        Message m{0x43, static_cast<std::uint8_t>(std::min<std::size_t>(codes.size(), 0xFF))};
+        Message m{service, static_cast<std::uint8_t>(std::min<std::size_t>(codes.size(), 0xFF))};
         for (const std::uint16_t code : codes) {
             const auto bytes = codeBytes(code);
             m.insert(m.end(), bytes.begin(), bytes.end());
@@ -51,7 +55,7 @@ std::vector<Message> troubleCodes(const std::vector<std::uint16_t>& codes, bool 
     }
     std::vector<Message> out;
     for (std::size_t first = 0; first == 0 || first < codes.size(); first += 3) {
-        Message m{0x43};
+        Message m{service};
         for (std::size_t i = first; i < first + 3; ++i) {
             const auto bytes = codeBytes(i < codes.size() ? codes[i] : 0);
             m.insert(m.end(), bytes.begin(), bytes.end());
@@ -59,6 +63,55 @@ std::vector<Message> troubleCodes(const std::vector<std::uint16_t>& codes, bool 
         out.push_back(m);
     }
     return out;
+}
+
+// Mode 9 info type 02 (VIN) or 04 (calibration IDs, 16 characters each, zero-padded): on
+// CAN one message, the count of data items first; on the older buses four bytes a message,
+// numbered from 1, the VIN after three bytes of zero padding.
+std::vector<Message> vehicleInfo(std::uint8_t infoType, const std::vector<std::string>& items,
+                                 std::size_t itemLength, bool can) {
+    std::vector<std::uint8_t> data;
+    if (!can && infoType == 0x02) data.assign(3, 0x00);
+    for (const std::string& item : items) {
+        std::string text = item.substr(0, itemLength);
+        text.resize(itemLength, '\0');
+        data.insert(data.end(), text.begin(), text.end());
+    }
+    if (can) {
+        Message m{0x49, infoType, static_cast<std::uint8_t>(items.size())};
+        m.insert(m.end(), data.begin(), data.end());
+        return {m};
+    }
+    std::vector<Message> out;
+    for (std::size_t at = 0; at < data.size(); at += 4) {
+        Message m{0x49, infoType, static_cast<std::uint8_t>(at / 4 + 1)};
+        m.insert(m.end(), data.begin() + static_cast<std::ptrdiff_t>(at),
+                 data.begin() + static_cast<std::ptrdiff_t>(std::min(at + 4, data.size())));
+        m.resize(7, 0x00);
+        out.push_back(m);
+    }
+    return out;
+}
+
+std::vector<Message> vehicleInfoAnswer(const Vehicle& v, std::uint8_t infoType, bool can) {
+    const bool hasVin = !v.vin.empty();
+    const bool hasCal = !v.calibrationIds.empty();
+    switch (infoType) {
+        case 0x00: {
+            if (!hasVin && !hasCal) return {};
+            const std::uint8_t first =
+                static_cast<std::uint8_t>((hasVin ? 0x40 : 0x00) | (hasCal ? 0x10 : 0x00));
+            if (can) return {{0x49, 0x00, first, 0x00, 0x00, 0x00}};
+            return {{0x49, 0x00, 0x01, first, 0x00, 0x00, 0x00}};
+        }
+        case 0x02:
+            return hasVin ? vehicleInfo(infoType, {v.vin}, 17, can) : std::vector<Message>{};
+        case 0x04:
+            return hasCal ? vehicleInfo(infoType, v.calibrationIds, 16, can)
+                          : std::vector<Message>{};
+        default:
+            return {};
+    }
 }
 
 std::uint8_t sumCheck(const std::vector<std::uint8_t>& bytes) {
@@ -146,12 +199,20 @@ std::vector<Message> engineAnswer(Vehicle& v, const std::vector<std::uint8_t>& r
             return troubleCodes(v.storedCodes, can);
         case 0x04:
             if (request.size() != 1) return {};
+            if (v.engineRunning) return {{0x7F, 0x04, 0x22}};  // conditions not correct
             v.storedCodes.clear();
+            v.pendingCodes.clear();
             v.milOn = false;
             v.freezeCode = 0;
             v.freezePids.clear();
             v.freezeValues.clear();
             return {{0x44}};
+        case 0x07:
+            if (request.size() != 1) return {};
+            return troubleCodes(v.pendingCodes, can, 0x47);
+        case 0x09:
+            if (request.size() != 2) return {};
+            return vehicleInfoAnswer(v, request[1], can);
         default:
             return {};
     }
@@ -172,6 +233,7 @@ std::vector<Message> gearboxMessages(const Vehicle& v, const std::vector<std::ui
     if (request.empty() || ignitionOff(v)) return {};
     const std::uint8_t mode = request[0];
     if (mode == 0x03 && request.size() == 1) return troubleCodes({}, can);
+    if (mode == 0x07 && request.size() == 1) return troubleCodes({}, can, 0x47);
     if (mode == 0x04 && request.size() == 1) return {{0x44}};
     if (mode == 0x01 && request.size() > 2)
         return severalPids(request, can, [&](const std::vector<std::uint8_t>& one) {

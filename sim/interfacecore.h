@@ -19,6 +19,12 @@ struct TimedByte {
     std::uint32_t gapUs;
 };
 
+// A byte sent at one line rate and read at another: the receiver samples the wrong bits,
+// so what it gets is not the byte sent, and no text (never the adapter's prompt).
+constexpr std::uint8_t garbledAtOtherRate(std::uint8_t b) {
+    return static_cast<std::uint8_t>(0x80 | (b ^ 0x55));
+}
+
 struct Answer {
     std::vector<TimedByte> bytes;
     bool hangUp = false;  // the line drops after the last of these bytes

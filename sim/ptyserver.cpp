@@ -170,7 +170,9 @@ bool PtyServer::pcAtOurSpeed() const {
 
 void PtyServer::sendDue() {
     while (!due_.empty() && due_.front().atUs <= nowUs()) {
-        if (write(master_, &due_.front().value, 1) != 1) return;  // try again next round
+        std::uint8_t b = due_.front().value;
+        if (checkSpeed_ && !pcAtOurSpeed()) b = garbledAtOtherRate(b);
+        if (write(master_, &b, 1) != 1) return;  // try again next round
         due_.pop_front();
     }
 }

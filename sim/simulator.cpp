@@ -110,7 +110,7 @@ std::uint8_t SimulatedBox::readByte(std::uint16_t timeoutMs) {
         const std::uint8_t b = pending_.front().value;
         pending_.pop_front();
         timedOut_ = false;
-        return b;
+        return speed_ == core_->baud() ? b : garbledAtOtherRate(b);
     }
     // A dropped line ends the wait at the moment it drops, as a hang-up wakes a real read.
     if (lineDrops && hungUpAtUs_ <= deadline) {

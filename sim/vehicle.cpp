@@ -106,6 +106,9 @@ Vehicle petrolIso9141() {
     v.freezePids = {0x02, 0x04, 0x05, 0x0C, 0x0D, 0x11};
     v.freezeValues = {
         {0x04, {0x80}}, {0x05, {0x78}}, {0x0C, {0x1A, 0xF8}}, {0x0D, {0x37}}, {0x11, {0x40}}};
+    v.pendingCodes = {0x0171};  // system too lean, not yet confirmed
+    v.vin = "VF7PETROL0M000042";
+    v.calibrationIds = {"PETROL-ECU-0106"};
     v.responseUs = 30000;  // ISO 9141-2 answers within its 25..50 ms window
     return v;
 }
@@ -136,6 +139,12 @@ Vehicle dieselCan29() {
     v.freezePids = {0x02, 0x04, 0x05, 0x0C, 0x0D, 0x23};
     v.freezeValues = {
         {0x04, {0xE0}}, {0x05, {0x7D}}, {0x0C, {0x3A, 0x98}}, {0x0D, {0x5A}}, {0x23, {0x07, 0xD0}}};
+    // Compression ignition: misfire, fuel, components, NMHC catalyst, NOx aftertreatment,
+    // boost pressure, exhaust gas sensor, particulate filter and EGR; NOx and filter not
+    // complete.
+    v.readiness = {0x0F, 0xEB, 0x42};
+    v.vin = "WDB9066331S000087";
+    v.calibrationIds = {"DIESEL-CAL-4711", "DIESEL-TCM-0815"};
     v.responseUs = 8000;  // CAN answers within a few milliseconds
     return v;
 }
@@ -179,6 +188,15 @@ Vehicle noCar() {
     return v;
 }
 
+Vehicle sevenCodes() {
+    Vehicle v = petrolIso9141();
+    v.name = "sevencodes";
+    v.storedCodes = {0x0100, 0x0171, 0x0300, 0x0301, 0x0420, 0x0442, 0x0505};
+    v.pendingCodes = {0x0302, 0x0455};
+    v.readiness = {0x17, 0x65, 0x25};  // misfire, catalyst, evaporative system, oxygen sensor
+    return v;
+}
+
 Vehicle everyByte() {
     Vehicle v;
     v.name = "bytes";
@@ -205,6 +223,8 @@ bool vehicleByName(const std::string& name, Vehicle& out) {
         out = noCar();
     else if (name == "bytes")
         out = everyByte();
+    else if (name == "sevencodes")
+        out = sevenCodes();
     else
         return false;
     return true;

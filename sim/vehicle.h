@@ -38,6 +38,19 @@ struct Vehicle {
     // Stored trouble codes, 16-bit each (0x0100 is P0100), and the malfunction lamp.
     std::vector<std::uint16_t> storedCodes;
     bool milOn = false;
+    // Codes of the current or last drive cycle that have not lit the lamp (mode 7).
+    std::vector<std::uint16_t> pendingCodes;
+    // Bytes B, C and D of PID 01: the readiness monitors (SAE J1979). B bit 3 set: a
+    // compression ignition engine. The default: a spark ignition engine with misfire, fuel
+    // and component monitors, catalyst, evaporative system, oxygen sensor and its heater,
+    // all complete.
+    std::array<std::uint8_t, 3> readiness{0x07, 0x65, 0x00};
+    // Mode 9: the VIN (info type 02) and calibration IDs (04); the car supports each info
+    // type it has a value for, and mode 9 not at all without any.
+    std::string vin;
+    std::vector<std::string> calibrationIds;
+    // The engine runs: the car refuses to clear its codes (7F 04 22, conditions not correct).
+    bool engineRunning = false;
 
     // Freeze frame: the code that stored it (PID 02; 0 = none), the PIDs it holds (its
     // bitmaps of PIDs 00 and 20 are built from this set) and their stored value bytes.
@@ -73,11 +86,14 @@ Vehicle petrolIso9141();  // ISO 9141-2, petrol, stored P0100 with the lamp on a
 Vehicle dieselCan29();    // CAN 29-bit 500 kbit/s, diesel: fuel rail PIDs 22/23, no O2 sensors
 Vehicle j1850AllPids();   // J1850 VPWM with every PID the tester reads, both bitmaps
 Vehicle noCar();          // a box on the bench: protocol word 0, the car never answers
+// ISO 9141-2 petrol car with seven stored codes (three K-line frames; on CAN, with another
+// protocol word, an answer of several frames), two pending codes, monitors not complete.
+Vehicle sevenCodes();
 // A line check on ISO 9141-2: mode 1 PIDs 03..1F and 21..37, in that order, answer five bytes
 // each, 00 01 02 03 04, then 05 .. 09, and so on: every byte value 00..FF as frame data.
 Vehicle everyByte();
 
-// "petrol", "diesel", "j1850", "nocar", "bytes"; false for an unknown name.
+// "petrol", "diesel", "j1850", "nocar", "bytes", "sevencodes"; false for an unknown name.
 bool vehicleByName(const std::string& name, Vehicle& out);
 
 }  // namespace sim

@@ -185,7 +185,8 @@ TEST(SampleMenuTexts, HasTheShapeTheWindowNeeds) {
     for (std::size_t pos = 0, cr; (cr = bytes.find("\r\n", pos)) != std::string::npos; pos = cr + 2)
         lines.push_back(bytes.substr(pos, cr - pos));
 
-    ASSERT_EQ(lines.size(), 71u);
+    // The 71 lines every file has, then the wording of the trouble-code panel's pages.
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(lastMenuTextLine));
     EXPECT_EQ(bytes.size(), [&] {
         std::size_t n = 0;
         for (const std::string& l : lines) n += l.size() + 2;
@@ -202,4 +203,44 @@ TEST(SampleMenuTexts, HasTheShapeTheWindowNeeds) {
     const std::string& dtcTemplate = lines[13];
     EXPECT_GE(dtcTemplate.size(), 5u);
     EXPECT_LE(dtcTemplate.size(), 48u);
+    // A row of the panel holds 48 characters; a monitor's name and mark share a quarter.
+    for (std::size_t i = firstPanelTextLine - 1; i < lines.size(); ++i)
+        EXPECT_LE(lines[i].size(), 48u) << i + 1;
+}
+
+// The lines after the 71 word the trouble-code panel's pages: a file that ends before one of
+// them keeps its built-in wording, an empty line is taken as it is.
+TEST_F(MenuTexts, PanelPageLinesAfterTheSeventyFirst) {
+    const auto defaults = [] { return PanelTexts{}.lines; };
+    const std::string builtInCaption = panelTextDefaults[0];
+    load(fileOf(numberedLines()));
+    EXPECT_EQ(form->state.panelTexts.lines, defaults());
+    EXPECT_EQ(form->ileribut->text().toStdString(), builtInCaption);
+
+    std::vector<std::string> lines = numberedLines();
+    for (int i = 72; i <= 74; ++i) lines.push_back("L" + std::to_string(i));
+    lines.back() = "";
+    load(fileOf(lines));
+    EXPECT_EQ(form->ileribut->text(), "L72");
+    auto expected = defaults();
+    expected[0] = "L72";
+    expected[1] = "L73";
+    expected[2] = "";
+    EXPECT_EQ(form->state.panelTexts.lines, expected);
+
+    // Every line, and whatever follows them is ignored.
+    lines = numberedLines();
+    for (int i = 72; i <= lastMenuTextLine + 2; ++i) lines.push_back("L" + std::to_string(i));
+    load(fileOf(lines));
+    EXPECT_EQ(form->state.panelTexts[PanelText::clearRefusedRunning], "L85");
+    EXPECT_EQ(form->state.panelTexts.name(Monitor::particulateFilter),
+              "L" + std::to_string(lastMenuTextLine));
+    EXPECT_EQ(screenState(), ScreenState::startScreen);
+}
+
+// The sample file words the pages as the built-in texts do.
+TEST_F(MenuTexts, SampleFileHoldsThePanelPageLines) {
+    loadMenuTexts();
+    EXPECT_EQ(form->state.panelTexts.lines, PanelTexts{}.lines);
+    EXPECT_EQ(form->ileribut->text().toStdString(), panelTextDefaults[0]);
 }

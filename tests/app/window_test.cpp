@@ -66,8 +66,8 @@ TEST_F(Window, ControlsStackInLayoutOrder) {
     EXPECT_EQ(valueArea[panelCount], "dtc");
     EXPECT_EQ(valueArea[panelCount + 1], "cdtc");
     EXPECT_EQ(valueArea[panelCount + 2], "trend");  // over the panels while it is shown
-    EXPECT_EQ(childNames(form->dtc),
-              (std::vector<std::string>{"ekd1", "ekd2", "ekd3", "ekd4", "silbut", "geribut"}));
+    EXPECT_EQ(childNames(form->dtc), (std::vector<std::string>{"ekd1", "ekd2", "ekd3", "ekd4",
+                                                               "silbut", "geribut", "ileribut"}));
 }
 
 TEST_F(Window, PlacesAndSizes) {
@@ -76,19 +76,20 @@ TEST_F(Window, PlacesAndSizes) {
         QRect rect;
     };
     const Place places[] = {
-        {"Panel3", {8, -8, 1009, 481}},  {"Panel5", {8, 480, 1009, 225}},
-        {"dis1", {505, 21, 392, 28}},    {"dis4", {505, 96, 392, 30}},
-        {"mil", {912, 21, 82, 60}},      {"mili", {920, 29, 66, 44}},
-        {"ffz", {911, 93, 82, 60}},      {"tamam", {728, 144, 129, 33}},
-        {"geri", {552, 144, 129, 33}},   {"cik", {552, 184, 129, 33}},
-        {"prop", {32, 16, 449, 46}},     {"chipp", {32, 166, 449, 49}},
-        {"pro", {136, 4, 306, 36}},      {"cip", {136, 3, 305, 38}},
-        {"dtc", {16, 216, 977, 281}},    {"ekd4", {32, 120, 913, 33}},
-        {"silbut", {728, 184, 185, 49}}, {"geribut", {56, 184, 185, 49}},
-        {"cdtc", {16, 32, 281, 81}},     {"cdtcd", {80, 16, 185, 49}},
-        {"rpm", {288, 216, 281, 81}},    {"map", {288, -16, 281, 81}},
-        {"rpmd", {88, 16, 145, 49}},     {"frpe", {9, 8, 17, 17}},
-        {"o2b2s2e", {6, 8, 17, 17}},     {"loade", {8, 8, 17, 17}},
+        {"Panel3", {8, -8, 1009, 481}},    {"Panel5", {8, 480, 1009, 225}},
+        {"dis1", {505, 21, 392, 28}},      {"dis4", {505, 96, 392, 30}},
+        {"mil", {912, 21, 82, 60}},        {"mili", {920, 29, 66, 44}},
+        {"ffz", {911, 93, 82, 60}},        {"tamam", {728, 144, 129, 33}},
+        {"geri", {552, 144, 129, 33}},     {"cik", {552, 184, 129, 33}},
+        {"prop", {32, 16, 449, 46}},       {"chipp", {32, 166, 449, 49}},
+        {"pro", {136, 4, 306, 36}},        {"cip", {136, 3, 305, 38}},
+        {"dtc", {16, 216, 977, 281}},      {"ekd4", {32, 120, 913, 33}},
+        {"silbut", {728, 184, 185, 49}},   {"geribut", {56, 184, 185, 49}},
+        {"ileribut", {392, 184, 185, 49}}, {"cdtc", {16, 32, 281, 81}},
+        {"cdtcd", {80, 16, 185, 49}},      {"rpm", {288, 216, 281, 81}},
+        {"map", {288, -16, 281, 81}},      {"rpmd", {88, 16, 145, 49}},
+        {"frpe", {9, 8, 17, 17}},          {"o2b2s2e", {6, 8, 17, 17}},
+        {"loade", {8, 8, 17, 17}},
     };
     for (const Place& p : places) {
         QWidget* w = find(*form, p.name);

@@ -315,7 +315,9 @@ TEST_F(CanTroubleCodes, FrameCutBeforeItsLastCodeIsAskedAgain) {
               (std::vector<std::string>{"P0100 no description", "C0123 no description", " ", " "}));
 }
 
-TEST_F(CanTroubleCodes, ThreeStoredCodesShowTwo) {
+// Three codes take two CAN frames: the box assembles them and all three are listed; a box
+// that passes the first frame alone carries two, and the fourth row says one is missing.
+TEST_F(CanTroubleCodes, ThreeStoredCodesOfAnAnswerOfTwoFrames) {
     writeDtcTexts();
     storeCodes({0x0087, 0x0234, 0x0401});
     reachLiveData();
@@ -323,8 +325,18 @@ TEST_F(CanTroubleCodes, ThreeStoredCodesShowTwo) {
     EXPECT_EQ(screenState(), ScreenState::codesShown);
     EXPECT_EQ(form->ekd1->Value().substr(0, 5), "P0087");
     EXPECT_EQ(form->ekd2->Value(), "P0234 Turbo/supercharger overboost");
+    EXPECT_EQ(form->ekd3->Value().substr(0, 5), "P0401");
+    EXPECT_EQ(form->ekd4->Value(), " ");
+    EXPECT_EQ(form->state.dtcCodes, (std::array<std::uint16_t, 3>{0x0087, 0x0234, 0x0401}));
+
+    form->geributonclick();
+    runTicks(2);
+    box.options().wholeAnswers = false;
+    openCodes();
+    EXPECT_EQ(screenState(), ScreenState::codesShown);
+    EXPECT_EQ(form->ekd2->Value(), "P0234 Turbo/supercharger overboost");
     EXPECT_EQ(form->ekd3->Value(), " ");
-    EXPECT_EQ(form->state.dtcCodes[2], 0);
+    EXPECT_EQ(form->ekd4->Value(), "Stored codes 1-2 of 3");
 }
 
 }  // namespace

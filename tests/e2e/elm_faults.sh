@@ -50,9 +50,12 @@ run() {
         "$SOURCE" "$dir" "$car" -- "$@"
 }
 
+# The box's run of a car, once per invocation.
+references=" "
 reference() { # NAME VEHICLE OPTIONS CODES
-    [ -d "$OUT/$1" ] && [ -f "$OUT/$1/live.png" ] && return 0
+    case "$references" in *" $1 "*) return 0 ;; esac
     run "$1" "$2" "$3" "$4"
+    references="$references$1 "
 }
 
 now() { date +%s.%N; }

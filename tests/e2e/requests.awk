@@ -3,7 +3,7 @@
 # line). A byte pattern alone cannot tell them apart: the box's freeze frame request for
 # PID 04 is 02 02 04, which holds the clear request 02 04.
 #   awk -v interface=box|elm -f requests.awk LOG
-# Box: command 2 is followed by the mode and, for modes 1 and 2, the PID; the other
+# Box: command 2 is followed by the mode and, for modes 1, 2 and 9, the PID; the other
 # commands (presence, identity) print as "command NN". Adapter: each line the PC ended with
 # a carriage return; AT commands print as they are, requests by their first two pairs of
 # hex digits (the response count digit after them is left out). A request not yet complete
@@ -14,7 +14,8 @@
 
 function obd_request(text,    mode) {
     mode = substr(text, 1, 2)
-    if ((mode == "01" || mode == "02") && length(text) >= 4) return mode " " substr(text, 3, 2)
+    if ((mode == "01" || mode == "02" || mode == "09") && length(text) >= 4)
+        return mode " " substr(text, 3, 2)
     return mode
 }
 
@@ -41,7 +42,7 @@ END {
         }
         if (i + 1 >= count) exit
         mode = sent[i + 1]
-        if (mode != "01" && mode != "02") {
+        if (mode != "01" && mode != "02" && mode != "09") {
             print mode
             i += 2
             continue

@@ -529,4 +529,16 @@ TEST(ElmAdapter, LatencyDelaysEveryByte) {
     EXPECT_EQ(late.times.back() - late.sentUs, promptUs + 300000);
 }
 
+// What the adapter sends while the PC listens at another rate arrives as garbage.
+TEST(ElmAdapter, AnAnswerReadAtAnotherRateIsGarbage) {
+    sim::ElmOptions o;
+    o.latencyUs = 300000;
+    Adapter elm(sim::petrolIso9141(), o);
+    for (const char c : std::string("ATI\r")) elm.port.writeByte(static_cast<std::uint8_t>(c));
+    elm.port.setSpeed(9600);
+    const std::string text = elm.read();
+    EXPECT_EQ(text.size(), std::string("ATI\rELM327 v1.5\r\r>").size());
+    EXPECT_EQ(text.find_first_of("\r>AELMv"), std::string::npos);
+}
+
 }  // namespace
