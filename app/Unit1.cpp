@@ -5,6 +5,8 @@
 #include <QScopedValueRollback>
 #include <array>
 #include <exception>
+#include <optional>
+#include <utility>
 
 #include "diag/codepages.h"
 #include "diag/steps.h"
@@ -64,11 +66,39 @@ Step stepOf(ScreenState state) {
 constexpr int tickIntervalMs = 100;
 constexpr int waitingClicksBudgetMs = 50;
 
+// The screen Back leads to from a state; none where Back does nothing.
+std::optional<ScreenState> backTarget(ScreenState state) {
+    switch (state) {
+        case ScreenState::connectScreen:
+        case ScreenState::noConnection:
+        case ScreenState::noVehicle:
+        case ScreenState::livePoll:
+        case ScreenState::demoValues:
+            return ScreenState::startScreen;
+        case ScreenState::demoFreezeShown:
+            return ScreenState::demoScreen;
+        // Also while the freeze frame is still being read: a car that keeps timing out
+        // would otherwise hold the screen in freezeLayout for good.
+        case ScreenState::freezeLayout:
+        case ScreenState::freezeShown:
+            return ScreenState::supportedPids;
+        default:
+            return std::nullopt;
+    }
+}
+
+// Where Back leads while an adapter keeps the step of `state` waiting: the connect step,
+// which shows Back for the adapter's waits, returns to the start screen.
+std::optional<ScreenState> abandonTarget(ScreenState state) {
+    if (state == ScreenState::connecting) return ScreenState::startScreen;
+    return backTarget(state);
+}
+
 }  // namespace
 
 TForm1::TForm1(BytePort& port, Sleeper sleeper, UserMessages& messages, QWidget* parent)
     : QWidget(parent),
-      paintingPort_(port, letWindowPaint),
+      paintingPort_(port, [this] { betweenSlices(); }),
       link(paintingPort_),
       sleep(std::move(sleeper)),
       messages(messages),
@@ -128,8 +158,35 @@ void TForm1::ontimer() {
     Step step = stepOf(state.screenState);
     if (!step) return;
     runStep(step);
+    if (abandonedTo_ && !exited_) leaveAbandonedStep();
     if (exitRequested_) cikClick();
+    if (!exited_) sieve_.release();
     takeHeldInput();
+}
+
+// The box answers within a second; an ELM327 adapter can keep a step waiting for many
+// (its reset, the car's protocol search, a car that is not there). During its waits Back
+// and Exit get through; every other click is held until the step is over, as always.
+void TForm1::betweenSlices() {
+    if (!link.talksToAdapter()) {
+        letWindowPaint();
+        return;
+    }
+    QScopedValueRollback waiting(inAdapterWait_, true);
+    sieve_.processEvents();
+}
+
+bool TForm1::letsThroughDuringWait(QObject* receiver) {
+    if (receiver == cik) return true;
+    return receiver == geri && !diag::trendOpen(context_) && abandonTarget(state.screenState);
+}
+
+void TForm1::leaveAbandonedStep() {
+    const ScreenState to = *std::exchange(abandonedTo_, std::nullopt);
+    paintingPort_.resume();
+    link.interruptAdapter();
+    paintingPort_.resume();  // Back again meanwhile: the adapter was already stopped
+    state.screenState = to;
 }
 
 void TForm1::runStep(Step step) {
@@ -173,26 +230,15 @@ void TForm1::gericlick() {
         diag::closeTrend(context_);
         return;
     }
-    switch (state.screenState) {
-        case ScreenState::connectScreen:
-        case ScreenState::noConnection:
-        case ScreenState::noVehicle:
-        case ScreenState::livePoll:
-        case ScreenState::demoValues:
-            state.screenState = ScreenState::startScreen;
-            break;
-        case ScreenState::demoFreezeShown:
-            state.screenState = ScreenState::demoScreen;
-            break;
-        // Also while the freeze frame is still being read: a car that keeps timing out
-        // would otherwise hold the screen in freezeLayout for good.
-        case ScreenState::freezeLayout:
-        case ScreenState::freezeShown:
-            state.screenState = ScreenState::supportedPids;
-            break;
-        default:
-            break;
+    // During an adapter's wait the step is cut short; the screen follows when it has ended.
+    if (inAdapterWait_) {
+        if (const auto to = abandonTarget(state.screenState)) {
+            abandonedTo_ = to;
+            paintingPort_.interrupt();
+        }
+        return;
     }
+    if (const auto to = backTarget(state.screenState)) state.screenState = *to;
 }
 
 void TForm1::onmiliclk() {
@@ -259,9 +305,11 @@ void TForm1::cikClick() {
 
 void TForm1::closeEvent(QCloseEvent* event) {
     // Windows delivers the title bar's close at once, also while a step waits; the step
-    // still owns the port then, so its exchange ends first and the exit follows it.
+    // still owns the port then, so its exchange with the box ends first and the exit follows
+    // it. An adapter's wait is cut short.
     if (stepRunning_ && !exited_) {
         exitRequested_ = true;
+        if (inAdapterWait_) paintingPort_.interrupt();
         event->ignore();
         return;
     }
@@ -281,6 +329,8 @@ void TForm1::exitProgram() {
     // No step runs after Exit, not even a tick that started just before the click was seen.
     exited_ = true;
     Timer1->stop();
+    // A step an adapter keeps waiting ends at once, without the port.
+    paintingPort_.interrupt();
     link.port().closePort();
 }
 

@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <array>
+#include <optional>
 
 #include "clicklabel.h"
 #include "controls/Seven.h"
@@ -97,6 +98,13 @@ private:
     diag::Screen screenView();
     void handleWaitingClicks();
     void runStep(void (*step)(TForm1&));
+    // Between two slices of a wait: the window paints; while an adapter keeps the step
+    // waiting, Back and Exit are taken too.
+    void betweenSlices();
+    bool letsThroughDuringWait(QObject* receiver);
+    // Back while an adapter kept the step waiting: the step ends at once, the adapter is
+    // stopped and the screen Back chose follows.
+    void leaveAbandonedStep();
     // Closes the port and stops the tick: no step runs after it.
     void exitProgram();
     void requestExit();
@@ -108,4 +116,9 @@ private:
     // Exit was asked for while a step waited; it follows when the step is over.
     bool exitRequested_ = false;
     bool exited_ = false;
+    // The user's input while an adapter keeps a step waiting: Back and Exit act at once.
+    InputSieve sieve_{[this](QObject* receiver) { return letsThroughDuringWait(receiver); }};
+    bool inAdapterWait_ = false;
+    // The screen Back chose during an adapter's wait, once the step has ended.
+    std::optional<ScreenState> abandonedTo_;
 };

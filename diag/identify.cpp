@@ -71,17 +71,23 @@ void reopenDeadPort(StepContext& context) {
     if (index && !context.link.port().portHealthy()) context.link.reopenPort(*index);
 }
 
+// Before an adapter's wait the window shows that the tester is at work: the connect screen
+// without OK, with Back, which abandons the wait.
+void showAdapterWait(Screen& screen) {
+    screen.geri->show();
+    repaintNow(screen);
+}
+
 // The box's ping first, byte for byte as always. Only when nothing answers it, an ELM327
 // adapter is looked for on the same port, which takes up to about two seconds; its identity
-// then lets it find the car's protocol, seconds more. Before such a wait the window shows
-// that the tester is at work: the connect screen without its buttons.
+// then lets it find the car's protocol, seconds more.
 bool findInterface(StepContext& context) {
     BoxLink& link = context.link;
-    if (link.isElm327()) repaintNow(context.screen);
+    if (link.isElm327()) showAdapterWait(context.screen);
     link.pingBox();
     if (!link.timedOut()) return true;
     if (link.isElm327()) return false;
-    repaintNow(context.screen);
+    showAdapterWait(context.screen);
     return link.findElm327();
 }
 
@@ -100,7 +106,7 @@ void connectStep(StepContext& context) {
     const std::uint16_t protocol = link.readBoxIdentity();
     context.state.screenState = protocol == 0 ? ScreenState::noVehicle : ScreenState::identify;
     // A box that finds no car leaves the user on this screen; Back leads to the start.
-    if (protocol == 0) screen.geri->show();
+    screen.geri->setVisible(protocol == 0);
     screen.cip->setValue(chipFieldText(link));
 }
 

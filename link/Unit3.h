@@ -95,6 +95,13 @@ public:
     // when one answered (timedOut() false); the link then speaks to it.
     bool findElm327();
     bool isElm327() const { return active_ == &elm_; }
+    // True while the link speaks to an ELM327 adapter or looks for one: its waits can last
+    // seconds, and the user may abandon them (the port the link talks through then ends
+    // them at once).
+    bool talksToAdapter() const { return searching_ || isElm327(); }
+    // After a wait the user abandoned: stops whatever the adapter was still doing and waits
+    // for its prompt, briefly. Nothing for the box.
+    void interruptAdapter();
     // Opens the port again, quietly (BytePort::reopenPort); the box is asked for first again.
     void reopenPort(std::uint8_t index);
 
@@ -139,4 +146,5 @@ private:
     Elm327Commands elm_;
     LinkInterface* active_ = &box_;
     bool timedOut_ = false;
+    bool searching_ = false;  // findElm327 is at work
 };

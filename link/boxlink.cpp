@@ -56,10 +56,16 @@ bool BoxLink::obdRequest(std::uint8_t mode, std::uint8_t pid) {
 }
 
 bool BoxLink::findElm327() {
+    searching_ = true;
     const bool found = elm_.find();
+    searching_ = false;
     if (found) active_ = &elm_;
     timedOut_ = !found;
     return found;
+}
+
+void BoxLink::interruptAdapter() {
+    if (isElm327()) elm_.interrupt();
 }
 
 void BoxLink::reopenPort(std::uint8_t index) {

@@ -32,6 +32,11 @@ constexpr std::uint16_t quietMs = 50;
 constexpr std::uint16_t resyncMs = 1000;
 constexpr std::uint16_t resyncQuietMs = 500;
 
+// A wait the user abandoned: the prompt the adapter may have sent already comes at once;
+// stopped, it prints STOPPED and its prompt within a few bytes' time.
+constexpr std::uint16_t interruptMs = 50;
+constexpr std::uint16_t stopMs = 500;
+
 // Reset: the genuine chip runs its start-up (a lamp test) before it answers.
 constexpr std::uint16_t resetMs = 2500;
 // Settings: answered at once, over Bluetooth a little later.
@@ -265,6 +270,19 @@ bool Elm327Commands::find() {
     }
     port_.setSpeed(known != 0 ? known : 9600);
     return false;
+}
+
+// The prompt may already be waiting (the adapter had finished): then the adapter is idle
+// and is sent nothing. Otherwise a space stops it: a byte it drops without a word when it
+// is idle after all, where a lone CR would repeat the last command.
+void Elm327Commands::interrupt() {
+    if (readText({interruptMs, interruptMs, interruptMs, false}).prompt) {
+        needsPrompt_ = false;
+        return;
+    }
+    port_.writeByte(' ');
+    // No prompt even so: the next command begins with a lone CR and the prompt for it.
+    needsPrompt_ = !readText({stopMs, stopMs, stopMs, false}).prompt;
 }
 
 PingRead Elm327Commands::pingBox() {

@@ -48,6 +48,9 @@ public:
     bool find();
     // A port opened again: nothing is known of what is on it.
     void forget();
+    // A wait the user abandoned: the adapter may still be at work on the last command (a
+    // protocol search takes seconds). Any byte stops it; its prompt is waited for, briefly.
+    void interrupt();
     std::uint32_t speed() const { return speed_; }
 
     static constexpr std::array<std::uint32_t, 7> rates{38400, 9600,   115200, 57600,

@@ -32,6 +32,7 @@ void printHelp() {
         "                   [--second-ecu] [--second-ecu-first] [--reset-after N]\n"
         "                   [--headers-off] [--chip N] [--firmware N]\n"
         "                   [--ignition-off-after N] [--several-pids all|first|none]\n"
+        "                   [--search-ms N]\n"
         "\n"
         "Serves a simulated OBD interface box with a car behind it on a pseudo-terminal and\n"
         "links it as DIR/COM<N>, where the tester looks for its port (COM1 for the port digit\n"
@@ -96,6 +97,8 @@ void printHelp() {
         "                  how the engine takes a mode 1 request of several PIDs on CAN:\n"
         "                  all answered in one message (default), only the first, or no\n"
         "                  answer, as some engines do\n"
+        "  --search-ms N   the ELM327's automatic protocol search takes at least N (1 to\n"
+        "                  60000) ms, as on an old car slow to wake\n"
         "  --help          this text\n");
 }
 
@@ -123,6 +126,7 @@ struct Args {
     bool firstFrameOnly = false;
     unsigned long ignitionOffAfter = 0;  // 0: the ignition stays on
     sim::Vehicle::SeveralPids severalPids = sim::Vehicle::SeveralPids::answered;
+    unsigned long searchMs = 0;  // 0: as long as the buses take
 };
 
 // "1.5", "2.1", "1.4b": a digit, a dot, a digit, and maybe a letter.
@@ -179,6 +183,8 @@ bool parse(int argc, char** argv, Args& args, bool& help) {
         } else if (a == "--ignition-off-after" && hasValue) {
             if (!parseNumber("--ignition-off-after", argv[++i], 1, 1000000, args.ignitionOffAfter))
                 return false;
+        } else if (a == "--search-ms" && hasValue) {
+            if (!parseNumber("--search-ms", argv[++i], 1, 60000, args.searchMs)) return false;
         } else if (a == "--late" && hasValue) {
             if (!parseNumber("--late", argv[++i], 1, 10000, args.lateMs)) return false;
         } else if (a == "--can-filler" && hasValue) {
@@ -290,6 +296,7 @@ int main(int argc, char** argv) {
         options.headersStayOff = args.headersOff;
         options.latencyUs = static_cast<std::uint32_t>(args.lateMs * 1000);
         options.realTiming = args.pacing;
+        options.searchUs = static_cast<std::uint32_t>(args.searchMs * 1000);
         served = std::make_unique<sim::PtyServer>(vehicle, options);
     } else {
         sim::BoxOptions options;

@@ -373,18 +373,19 @@ std::int64_t ElmCore::connect(Printer& out) {
         for (const int p : searchOrder)
             if (p != protocolSet_) order.push_back(p);
         bool slowInitTried = false;
+        const std::int64_t searchEnd = r + scaled(options_.searchUs);
         for (const int p : order) {
             const BusTiming& bus = busTiming(p);
             if (p == car) {
                 t += scaled(slowInitTried && p == 4 ? 0 : bus.upUs);
                 connected_ = p;
-                return t;
+                return std::max(t, searchEnd);
             }
             const bool slowInit = p == 3 || p == 4;
             if (!(slowInit && slowInitTried)) t += scaled(bus.failUs);
             slowInitTried = slowInitTried || slowInit;
         }
-        out.text("UNABLE TO CONNECT" + end + end + ">", t);
+        out.text("UNABLE TO CONNECT" + end + end + ">", std::max(t, searchEnd));
         return -1;
     }
     const int p = protocolSet_;

@@ -55,6 +55,9 @@ struct ElmOptions {
     // The link's own delay, as over Bluetooth: every byte the adapter sends, its echo too,
     // reaches the PC this much later.
     std::uint32_t latencyUs = 0;
+    // The automatic protocol search takes at least this long (an old car slow to wake on
+    // its K-line, an adapter that tries each protocol again); 0: as long as the buses take.
+    std::uint32_t searchUs = 0;
 };
 
 // Faults of the adapter, in the text it prints for one command line (after the echo of
