@@ -7,7 +7,7 @@
 # so a cache made with other options is never taken for this one.
 #   EOBD_WINDOWS_QT   where the Qt goes (default: $XDG_CACHE_HOME or ~/.cache,
 #                     /eobd/qt6-mingw64-<hash>); it is used only when its stamp matches
-# Takes about 25 minutes on two idle cores the first time; then it only prints the folder.
+# Takes about 19 minutes on two idle cores the first time; then it only prints the folder.
 set -eu
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 CACHE="${XDG_CACHE_HOME:-$HOME/.cache}/eobd"
